@@ -172,9 +172,10 @@ kzq_result_t read_value(Text line, bool firstLineCut, bool hadZero, LineSource &
         namePart = line;
     }
 
-    Text type = right;
-    Text data{nullptr, 0};
     bool isString = right.n > 0 && right.p[0] == '"';
+    // A string value's right side is all data; the other kinds name their type there.
+    Text type = isString ? Text{nullptr, 0} : right;
+    Text data{nullptr, 0};
     bool isDword = starts_with(right, "dword", 5);
     bool isHex = starts_with(right, "hex", 3);
     if (isDword || isHex) {
@@ -184,6 +185,11 @@ kzq_result_t read_value(Text line, bool firstLineCut, bool hadZero, LineSource &
         }
     }
 
+    // The name and the type are views into the line's storage, which a hex value's continuation
+    // lines reuse: both are copied into the entry before any further line is read.
+    entry.nameLength = unescape(namePart, entry.name);
+    entry.typeLength = drop_quotes(type, entry.type);
+    entry.isKey = false;
     entry.writesByteCount = false;
     if (isHex) {
         void *block = memory.allocate(kHexBlockSize);
@@ -208,7 +214,6 @@ kzq_result_t read_value(Text line, bool firstLineCut, bool hadZero, LineSource &
         entry.writesByteCount = true;
     } else if (isString) {
         entry.dataLength = unescape(right, entry.data);
-        type.n = 0;
     } else if (isDword) {
         char prepared[Entry::kTextSize];
         std::size_t length = prepare_dword(data, prepared);
@@ -216,10 +221,6 @@ kzq_result_t read_value(Text line, bool firstLineCut, bool hadZero, LineSource &
     } else {
         entry.dataLength = 0;
     }
-
-    entry.nameLength = unescape(namePart, entry.name);
-    entry.typeLength = drop_quotes(type, entry.type);
-    entry.isKey = false;
     return KZQ_SUCCESS;
 }
 
