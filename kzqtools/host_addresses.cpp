@@ -8,6 +8,10 @@ namespace {
 // Version 1.1: the major version in the low byte, the minor version in the high byte.
 constexpr std::uint16_t kSocketsVersion = 0x0101;
 
+// The header promises each address this much room: the longest dotted-decimal text and its zero
+// byte.
+static_assert(KZQ_ADDRESS_BYTES == sizeof "255.255.255.255", "an address fills KZQ_ADDRESS_BYTES");
+
 // The host name buffer's size, which is also the length passed to the sockets layer.
 constexpr int kHostNameBytes = 256;
 

@@ -28,6 +28,10 @@ struct Entry {
     char data[kDataSize];
 };
 
+// The header promises hosts these sizes; the entry is what fills them.
+static_assert(Entry::kTextSize == KZQ_TEXT_BYTES, "names and types fill KZQ_TEXT_BYTES");
+static_assert(Entry::kDataSize == KZQ_DATA_BYTES, "data fills KZQ_DATA_BYTES");
+
 // Reads lines until one holds an entry and fills `entry` from it. Returns KZQ_SUCCESS,
 // KZQ_END_OF_FILE, KZQ_ERR_FILE_READ, or KZQ_ERR_NO_MEMORY when `memory` refuses the block a
 // hex value is assembled in (the lines of that value after its first stay unread).

@@ -1,14 +1,19 @@
 /*
  * kzqtools: registry export reading and the host's IPv4 address list for a host program.
  *
- * A host loads kzqtools.dll (libkzqtools.so on Linux) and calls the four functions below, by
- * name. Each returns a result code; any code other than KZQ_SUCCESS has the bit 0x10000000 set,
- * so a loop that stops at the first nonzero result stops at the end of a file and at every
- * failure alike.
+ * A host loads kzqtools.dll (libkzqtools.so on Linux) and calls the four functions below by
+ * their undecorated names, with the C calling convention (cdecl). Each returns a result code;
+ * any code other than KZQ_SUCCESS has the bit 0x10000000 set, so a loop that stops at the first
+ * nonzero result stops at the end of a file and at every failure alike.
  *
- * Buffers and integers are the caller's. No size is passed: each function states the most it
- * writes, and the caller provides at least that much. A function writes its outputs only when it
- * returns KZQ_SUCCESS; any other result leaves every buffer and integer as it was.
+ * Buffers and integers are the caller's. No size is passed: each function writes at most the
+ * sizes named below, and the caller provides at least that much. A function writes its outputs
+ * only when it returns KZQ_SUCCESS; any other result leaves every buffer and integer as it was.
+ *
+ * Threads: the three reader functions share one file for the whole process. Call them from one
+ * thread at a time and read one file at a time; an open on any thread replaces the file for all.
+ * KZQGetHostIPList keeps no state and may run on any thread at any time, each caller with a
+ * buffer of its own.
  *
  * Texts are zero-terminated 8-bit strings in the system's ANSI code page (UTF-8 on Linux).
  */
@@ -18,9 +23,10 @@
 #include <stdint.h>
 
 /*
- * KZQ_API marks the four functions for import by a host; the library's own build defines
- * KZQTOOLS_BUILDING so that the same declarations mark them for export. KZQ_CALL fixes the
- * calling convention: the C convention (cdecl) on Windows, whatever the compiler's default.
+ * KZQ_API marks the four functions for import by a host that links the library. The library's
+ * own build defines KZQTOOLS_BUILDING: on Windows its module-definition file then makes the
+ * export table, and elsewhere the mark gives the functions default visibility. KZQ_CALL fixes
+ * the calling convention: the C convention (cdecl) on Windows, whatever the compiler's default.
  */
 #if defined(_WIN32)
 #  define KZQ_CALL __cdecl
@@ -43,6 +49,24 @@ extern "C" {
 #endif
 
 typedef uint32_t kzq_result_t;
+
+/*
+ * The most bytes that each buffer receives, its zero byte included. A line of a file holds at
+ * most 4094 characters, so a name, a type or a text arrives in 4094 characters and a zero byte;
+ * a hex value delivers at most 4096 bytes and a zero byte. The address list takes
+ * KZQ_ADDRESS_BYTES for each address of the host and one byte more that ends the list.
+ */
+#define KZQ_TEXT_BYTES    4095 /* keyOrName and type */
+#define KZQ_DATA_BYTES    4097 /* data */
+#define KZQ_ADDRESS_BYTES 16   /* one address of the host list: 15 characters and a zero byte */
+
+/*
+ * byteCount is written only for keys (0) and hex values. A host that sets it to KZQ_NO_BYTES
+ * before each KZQGetNextRegFileLine knows, after a value, that data holds byteCount bytes when
+ * the number changed, and a zero-terminated text when it did not. No hex value has that many
+ * bytes.
+ */
+#define KZQ_NO_BYTES 0xFFFFFFFFu
 
 #define KZQ_SUCCESS             0x00000000u /* the call did its work and wrote its results */
 #define KZQ_ERR_FILE_OPEN       0x10000002u /* the file cannot be opened for reading; no file is open now */
@@ -70,17 +94,19 @@ KZQ_API kzq_result_t KZQ_CALL KZQOpenRegFileRead(const char *fileName);
 
 /*
  * Delivers the next key or value of the open file; lines that start with neither '[' nor '"'
- * (nor '@=', a default value) are skipped.
+ * (nor '@=', a default value) are skipped. A line of more than 4094 characters arrives in
+ * pieces of at most 4094, each read as a line of its own, except inside a hex value, which
+ * takes its lines whole.
  *   isKey     (out) 1 for a key, 0 for a value.
  *   keyOrName (out) the key's path (a leading HKEY_LOCAL_MACHINE cut off) or the value's name;
- *                   at most 4095 bytes with the zero byte.
+ *                   at most KZQ_TEXT_BYTES.
  *   data      (out) a string value's text; a dword value as signed decimal text (its 32-bit
  *                   pattern); a hex value's bytes followed by one zero byte; empty for a key and
- *                   for other values; at most 4097 bytes with the zero byte.
+ *                   for other values; at most KZQ_DATA_BYTES.
  *   type      (out) the type word (dword, hex, hex(2), ...), the whole right side of a value of
- *                   another kind, empty for keys and string values; at most 4095 bytes.
+ *                   another kind, empty for keys and string values; at most KZQ_TEXT_BYTES.
  *   byteCount (out) the number of bytes of a hex value (at most 4096), 0 for a key; not written
- *                   for any other entry.
+ *                   for any other entry (see KZQ_NO_BYTES).
  * Returns KZQ_SUCCESS; KZQ_END_OF_FILE at the end of the file (and on every later call);
  * KZQ_ERR_FILE_READ when a read fails or no file is open; KZQ_ERR_NO_MEMORY when a hex value
  * cannot be assembled (the next call goes on after that value's first line).
@@ -98,8 +124,8 @@ KZQ_API kzq_result_t KZQ_CALL KZQCloseRegFile(void);
 /*
  * Writes the local host's IPv4 addresses into ipList (out) as dotted-decimal texts, each
  * followed by its zero byte, back to back, then one further zero byte that ends the list. At
- * most 16 bytes per address plus 1 are written. A null ipList is accepted: every step runs and
- * nothing is written.
+ * most KZQ_ADDRESS_BYTES per address plus 1 are written. A null ipList is accepted: every step
+ * runs and nothing is written.
  * Returns KZQ_SUCCESS (the list may be empty); KZQ_ERR_WINSOCK_STARTUP, KZQ_ERR_WINSOCK_VERSION,
  * KZQ_ERR_HOST_NAME or KZQ_ERR_HOST_LOOKUP when the matching step fails.
  */
