@@ -90,6 +90,20 @@ void run_ok(const std::vector<std::string> &args) {
     ASSERT_EQ(r.exitCode, 0u) << args[0] << " " << args[1] << ": " << r.out << r.err;
 }
 
+// Exports `key` with the registry editor, which writes UTF-16LE, and reads the export back
+// through the library.
+Export exported_and_read(const std::string &key, const std::string &stem) {
+    std::string file = kzq_test::temporary_path(unique(stem) + ".reg");
+    run_ok({kRegedit, "/e", file, key});
+    EXPECT_EQ(kzq_test::read_file(file).substr(0, 2), "\xFF\xFE")
+        << "the registry editor writes UTF-16LE";
+    Library library;
+    EXPECT_TRUE(library.loaded());
+    Export e = library.loaded() ? library.read(file) : Export{};
+    DeleteFileA(file.c_str());
+    return e;
+}
+
 TEST(RegistryEditorExport, IsReadBackWithItsKeysNamesAndStrings) {
     std::string sub = unique("Software\\KzqExport");
     std::string key = "HKEY_LOCAL_MACHINE\\" + sub;
@@ -108,15 +122,7 @@ TEST(RegistryEditorExport, IsReadBackWithItsKeysNamesAndStrings) {
     }
     run_ok({kReg, "add", key, "/v", "Blob", "/t", "REG_BINARY", "/d", blob, "/f"});
 
-    std::string file = kzq_test::temporary_path(unique("kzq-export") + ".reg");
-    run_ok({kRegedit, "/e", file, key});
-    std::string raw = kzq_test::read_file(file);
-    ASSERT_GE(raw.size(), 2u);
-    EXPECT_EQ(raw.substr(0, 2), "\xFF\xFE") << "the registry editor writes UTF-16LE";
-
-    Library library;
-    ASSERT_TRUE(library.loaded());
-    Export e = library.read(file);
+    Export e = exported_and_read(key, "kzq-export");
     EXPECT_EQ(e.end, KZQ_END_OF_FILE) << kzq::result_name(e.end);
     EXPECT_EQ(e.keys, (std::vector<std::string>{"\\" + sub, "\\" + sub + "\\Child"}));
     std::map<std::string, Value> values(e.values.begin(), e.values.end());
@@ -134,7 +140,6 @@ TEST(RegistryEditorExport, IsReadBackWithItsKeysNamesAndStrings) {
     }
     EXPECT_EQ(values.size(), 7u);
 
-    DeleteFileA(file.c_str());
     run_ok({kReg, "delete", key, "/f"});
 }
 
@@ -317,15 +322,7 @@ TEST(RegistryEditorExport, DeliversLargeBinaryExpandAndMultiStringValuesAsStored
     set_value(child, "After", REG_SZ, utf16_bytes(u"still here") + std::string(2, '\0'));
     RegCloseKey(child);
 
-    std::string file = kzq_test::temporary_path(unique("kzq-large") + ".reg");
-    run_ok({kRegedit, "/e", file, "HKEY_LOCAL_MACHINE\\" + sub});
-    std::string raw = kzq_test::read_file(file);
-    ASSERT_GE(raw.size(), 2u);
-    EXPECT_EQ(raw.substr(0, 2), "\xFF\xFE") << "the registry editor writes UTF-16LE";
-
-    Library library;
-    ASSERT_TRUE(library.loaded());
-    Export e = library.read(file);
+    Export e = exported_and_read("HKEY_LOCAL_MACHINE\\" + sub, "kzq-large");
     EXPECT_EQ(e.end, KZQ_END_OF_FILE) << kzq::result_name(e.end);
     EXPECT_EQ(e.keys, (std::vector<std::string>{"\\" + sub, "\\" + sub + "\\Child"}));
     std::set<std::string> names;
@@ -353,7 +350,6 @@ TEST(RegistryEditorExport, DeliversLargeBinaryExpandAndMultiStringValuesAsStored
     EXPECT_EQ(values["After"].data, "still here") << "the entry after the large values";
 
     RegCloseKey(key);
-    DeleteFileA(file.c_str());
     run_ok({kReg, "delete", "HKEY_LOCAL_MACHINE\\" + sub, "/f"});
 }
 
