@@ -1,7 +1,7 @@
 // Every fixture with a golden dump, read through the reading slot over reads of a few bytes, of
 // one byte less than a line's limit, and of a whole buffer, and printed the way kzqdump prints
-// it. kzqdump reads a small fixture in one read, so a fault that needs the edge of a read inside
-// an entry shows there only in a file of hundreds of kilobytes; here it shows in a small one.
+// it. kzqdump reads a small fixture in one read, so a fault at the edge of a read inside an
+// entry shows there only in a file larger than the reader's buffer; here it shows in a small one.
 #include "entry_format.h"
 #include "process.h"
 #include "slot_reader.h"
