@@ -1,5 +1,6 @@
 // kzqdump loads the library by name, reads a fixture through the four exports and prints every
-// entry; its output must match the fixture's expected file byte for byte.
+// entry; its output must match the fixture's expected file byte for byte. Every fixture under
+// tests/data with an expected file is checked.
 #include "process.h"
 
 #include <gtest/gtest.h>
@@ -8,10 +9,10 @@
 
 namespace {
 
-class KzqdumpGolden : public testing::TestWithParam<const char *> {};
+class KzqdumpGolden : public testing::TestWithParam<std::string> {};
 
 TEST_P(KzqdumpGolden, PrintsTheExpectedEntries) {
-    std::string name = GetParam();
+    const std::string &name = GetParam();
     std::string expected = kzq_test::read_file(kzq_test::data_file(name + ".expected"));
     ASSERT_FALSE(expected.empty()) << "missing " << name << ".expected";
 
@@ -25,13 +26,7 @@ TEST_P(KzqdumpGolden, PrintsTheExpectedEntries) {
     EXPECT_EQ(run.exitCode, endedCleanly ? 0u : 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, KzqdumpGolden,
-                         testing::Values("example", "crlf_line_ends", "lf_line_ends",
-                                         "ctrl_z_ends_file", "no_final_line_feed",
-                                         "long_line_5000", "zero_byte_in_line", "utf16le",
-                                         "utf8_bom", "escapes", "key_paths", "other_values",
-                                         "hex_continuation", "hex_wrapped_3000",
-                                         "hex_6000_bytes", "import_values",
-                                         "import_values_ansi"));
+INSTANTIATE_TEST_SUITE_P(Fixtures, KzqdumpGolden, testing::ValuesIn(kzq_test::golden_fixtures()),
+                         [](const testing::TestParamInfo<std::string> &row) { return row.param; });
 
 } // namespace

@@ -40,6 +40,11 @@ std::string program_path(const std::string &name);
 // source tree is reached through drive Z:).
 std::string data_file(const std::string &name);
 
+// The names, without ".reg", of the fixtures under tests/data that have a golden dump beside
+// them (NAME.reg with NAME.expected), sorted; every golden test reads this list, so a new
+// fixture cannot be left out of one.
+std::vector<std::string> golden_fixtures();
+
 // The whole content of a file, read as bytes; empty when it cannot be read.
 std::string read_file(const std::string &path);
 

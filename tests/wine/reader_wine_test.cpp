@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,20 @@ void run_ok(const std::vector<std::string> &args) {
     ASSERT_EQ(r.exitCode, 0u) << args[0] << " " << args[1] << ": " << r.out << r.err;
 }
 
+// Exports `key` with the registry editor, which writes UTF-16LE, and reads the export back
+// through the library.
+Export exported_and_read(const std::string &key, const std::string &stem) {
+    std::string file = kzq_test::temporary_path(unique(stem) + ".reg");
+    run_ok({kRegedit, "/e", file, key});
+    EXPECT_EQ(kzq_test::read_file(file).substr(0, 2), "\xFF\xFE")
+        << "the registry editor writes UTF-16LE";
+    Library library;
+    EXPECT_TRUE(library.loaded());
+    Export e = library.loaded() ? library.read(file) : Export{};
+    DeleteFileA(file.c_str());
+    return e;
+}
+
 TEST(RegistryEditorExport, IsReadBackWithItsKeysNamesAndStrings) {
     std::string sub = unique("Software\\KzqExport");
     std::string key = "HKEY_LOCAL_MACHINE\\" + sub;
@@ -107,15 +122,7 @@ TEST(RegistryEditorExport, IsReadBackWithItsKeysNamesAndStrings) {
     }
     run_ok({kReg, "add", key, "/v", "Blob", "/t", "REG_BINARY", "/d", blob, "/f"});
 
-    std::string file = kzq_test::temporary_path(unique("kzq-export") + ".reg");
-    run_ok({kRegedit, "/e", file, key});
-    std::string raw = kzq_test::read_file(file);
-    ASSERT_GE(raw.size(), 2u);
-    EXPECT_EQ(raw.substr(0, 2), "\xFF\xFE") << "the registry editor writes UTF-16LE";
-
-    Library library;
-    ASSERT_TRUE(library.loaded());
-    Export e = library.read(file);
+    Export e = exported_and_read(key, "kzq-export");
     EXPECT_EQ(e.end, KZQ_END_OF_FILE) << kzq::result_name(e.end);
     EXPECT_EQ(e.keys, (std::vector<std::string>{"\\" + sub, "\\" + sub + "\\Child"}));
     std::map<std::string, Value> values(e.values.begin(), e.values.end());
@@ -133,7 +140,6 @@ TEST(RegistryEditorExport, IsReadBackWithItsKeysNamesAndStrings) {
     }
     EXPECT_EQ(values.size(), 7u);
 
-    DeleteFileA(file.c_str());
     run_ok({kReg, "delete", key, "/f"});
 }
 
@@ -244,6 +250,109 @@ TEST_P(RegistryEditorImport, AgreesWithTheRegistryValueForValue) {
 INSTANTIATE_TEST_SUITE_P(Fixtures, RegistryEditorImport,
                          testing::Values("import_values", "import_values_ansi"));
 
+// Large values as the registry holds them, written by this program itself: `reg add` takes
+// binary data on its command line, which would not hold the longer ones.
+void set_value(HKEY key, const std::string &name, DWORD type, const std::string &bytes) {
+    std::wstring wide(name.begin(), name.end());
+    ASSERT_EQ(RegSetValueExW(key, wide.c_str(), 0, type,
+                             reinterpret_cast<const BYTE *>(bytes.data()),
+                             static_cast<DWORD>(bytes.size())),
+              ERROR_SUCCESS)
+        << name;
+}
+
+std::string patterned_bytes(std::size_t count, unsigned step) {
+    std::string bytes;
+    for (std::size_t i = 0; i < count; ++i) {
+        bytes += static_cast<char>((i * step + i / 256) & 0xFF);
+    }
+    return bytes;
+}
+
+// The UTF-16LE bytes of `text`, with no byte order mark and no terminator of its own.
+std::string utf16_bytes(const std::u16string &text) {
+    std::string bytes;
+    for (char16_t u : text) {
+        bytes += static_cast<char>(u & 0xFF);
+        bytes += static_cast<char>(u >> 8);
+    }
+    return bytes;
+}
+
+// The registry editor wraps these values over dozens of lines of its UTF-16LE export, so
+// their continuation lines cross the edges of the library's reads.
+TEST(RegistryEditorExport, DeliversLargeBinaryExpandAndMultiStringValuesAsStored) {
+    std::string sub = unique("Software\\KzqLarge");
+    HKEY key = nullptr;
+    HKEY child = nullptr;
+    std::wstring wideSub(sub.begin(), sub.end());
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, wideSub.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                              nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    ASSERT_EQ(RegCreateKeyExW(key, L"Child", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &child,
+                              nullptr),
+              ERROR_SUCCESS);
+
+    std::u16string expand;
+    while (expand.size() < 1700) {
+        expand += u"%SystemRoot%\\System32\\\u20ac;";
+    }
+    std::u16string multi;
+    for (int i = 0; multi.size() < 1900; ++i) {
+        multi += u"entry " + std::u16string(1, char16_t(u'A' + i % 26)) + u" of the list";
+        multi += char16_t(0);
+    }
+    multi += char16_t(0);
+
+    struct Case {
+        const char *name;
+        DWORD type;
+        const char *typeWord;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"Binary", REG_BINARY, "hex", patterned_bytes(3000, 7)},
+        {"Expand", REG_EXPAND_SZ, "hex(2)", utf16_bytes(expand + char16_t(0))},
+        {"Multi", REG_MULTI_SZ, "hex(7)", utf16_bytes(multi)},
+        {"Large", REG_BINARY, "hex", patterned_bytes(6000, 13)},
+    };
+    for (const Case &c : cases) {
+        set_value(key, c.name, c.type, c.bytes);
+    }
+    set_value(child, "After", REG_SZ, utf16_bytes(u"still here") + std::string(2, '\0'));
+    RegCloseKey(child);
+
+    Export e = exported_and_read("HKEY_LOCAL_MACHINE\\" + sub, "kzq-large");
+    EXPECT_EQ(e.end, KZQ_END_OF_FILE) << kzq::result_name(e.end);
+    EXPECT_EQ(e.keys, (std::vector<std::string>{"\\" + sub, "\\" + sub + "\\Child"}));
+    std::set<std::string> names;
+    for (const auto &value : e.values) {
+        names.insert(value.first);
+    }
+    EXPECT_EQ(names, (std::set<std::string>{"After", "Binary", "Expand", "Large", "Multi"}));
+    EXPECT_EQ(e.values.size(), names.size());
+    std::map<std::string, Value> values(e.values.begin(), e.values.end());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string("value \"") + c.name + "\"");
+        Stored s = stored_value(key, c.name);
+        ASSERT_TRUE(s.found);
+        ASSERT_EQ(s.bytes.size(), c.bytes.size()) << "the registry holds the whole value";
+        if (values.count(c.name) == 0) {
+            continue; // the names above show what arrived instead
+        }
+        const Value &v = values[c.name];
+        EXPECT_EQ(v.type, c.typeWord);
+        EXPECT_EQ(registry_type_of(v.type), s.type);
+        ASSERT_TRUE(v.bytes);
+        // A value longer than the caller's 4096 bytes arrives as its first 4096.
+        EXPECT_EQ(v.data, s.bytes.substr(0, 4096));
+    }
+    EXPECT_EQ(values["After"].data, "still here") << "the entry after the large values";
+
+    RegCloseKey(key);
+    run_ok({kReg, "delete", "HKEY_LOCAL_MACHINE\\" + sub, "/f"});
+}
+
 // The registry editor's UTF-16LE arrives in the ANSI code page. A character that the code page
 // lacks, a lone surrogate, and a look-alike of a character with a meaning to the reader (a
 // full-width quotation mark) all become '?'.
@@ -252,11 +361,7 @@ TEST(Utf16Files, ArriveInTheAnsiCodePage) {
     std::u16string text = u"\"Caf\u00e9\"=\"\u4e2d\uff02x\uff02\"\r\n\"Lone\"=\"a";
     text += char16_t(0xD800);
     text += u"b\"\r\n";
-    std::string bytes = "\xFF\xFE";
-    for (char16_t u : text) {
-        bytes += static_cast<char>(u & 0xFF);
-        bytes += static_cast<char>(u >> 8);
-    }
+    std::string bytes = "\xFF\xFE" + utf16_bytes(text);
     std::string path = kzq_test::temporary_path(unique("kzq-wide") + ".reg");
     HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     DWORD written = 0;

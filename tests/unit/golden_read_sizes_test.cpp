@@ -1,0 +1,66 @@
+// Every fixture with a golden dump, read through the reading slot over reads of a few bytes, of
+// one byte less than a line's limit, and of a whole buffer, and printed the way kzqdump prints
+// it. kzqdump reads a small fixture in one read, so a fault at the edge of a read inside an
+// entry shows there only in a file larger than the reader's buffer; here it shows in a small one.
+#include "entry_format.h"
+#include "process.h"
+#include "slot_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <tuple>
+
+namespace kzq_test {
+namespace {
+
+struct ReadSize {
+    const char *name;
+    std::size_t bytes;
+};
+
+void PrintTo(const ReadSize &size, std::ostream *os) { *os << "reads of " << size.name; }
+
+const ReadSize kReadSizes[] = {{"1", 1}, {"2", 2}, {"3", 3}, {"4095", 4095}, {"1MiB", 1 << 20}};
+
+// What kzqdump prints for the file, from the same formatting code.
+std::string dump(const std::string &content, std::size_t readSize) {
+    SlotReader reader;
+    reader.files.chunk = readSize;
+    EXPECT_EQ(reader.open(content), KZQ_SUCCESS);
+    std::string out;
+    for (;;) {
+        Delivered d = reader.next();
+        if (d.result != KZQ_SUCCESS) {
+            return out + kzqdump::format_end(kzq::result_name(d.result)) + "\n";
+        }
+        // kzqdump tells hex bytes from text by whether the call wrote byteCount.
+        bool hasBytes = d.isKey == 0 && d.byteCount != kByteCountPattern;
+        kzqdump::DumpedEntry entry{d.isKey != 0,  d.name.c_str(), d.type.c_str(),
+                                   d.data.c_str(), hasBytes,       d.byteCount};
+        out += kzqdump::format_entry(entry) + "\n";
+    }
+}
+
+using GoldenCase = std::tuple<std::string, ReadSize>;
+
+class GoldenAtReadSize : public testing::TestWithParam<GoldenCase> {};
+
+TEST_P(GoldenAtReadSize, PrintsTheExpectedEntries) {
+    const std::string &fixture = std::get<0>(GetParam());
+    std::string expected = read_file(data_file(fixture + ".expected"));
+    ASSERT_FALSE(expected.empty()) << "missing " << fixture << ".expected";
+    std::string content = read_file(data_file(fixture + ".reg"));
+    EXPECT_EQ(dump(content, std::get<1>(GetParam()).bytes), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, GoldenAtReadSize,
+                         testing::Combine(testing::ValuesIn(golden_fixtures()),
+                                          testing::ValuesIn(kReadSizes)),
+                         [](const testing::TestParamInfo<GoldenCase> &row) {
+                             return std::get<0>(row.param) + "_" + std::get<1>(row.param).name;
+                         });
+
+} // namespace
+} // namespace kzq_test
