@@ -12,7 +12,8 @@ for preset in linux asan win64 win32; do
     cmake --build --preset "$preset"
 done
 failed=""
-for preset in linux asan win64 win32; do
+# win64 last: where the 32-bit Wine tests are all skipped, the run still closes on tests that ran.
+for preset in linux asan win32 win64; do
     echo "== test $preset"
     ctest --preset "$preset" || failed="$failed $preset"
     # Written when this machine cannot start the build's programs under Wine.
