@@ -3,14 +3,28 @@
 set -eu
 packages="cmake ninja-build g++ clang libclang-rt-dev googletest libgtest-dev
 g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine64 binutils-mingw-w64-i686"
-missing=""
-for p in $packages; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing="$missing $p"
-done
-if [ -n "$missing" ]; then
-    echo "installing:$missing"
+# Wine's 32-bit loader, for the tests of the 32-bit build. What it recommends is the 32-bit half
+# of a desktop, which the tests do not need.
+packages32="wine32:i386"
+
+not_installed() {
+    for p in "$@"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || printf ' %s' "$p"
+    done
+}
+# shellcheck disable=SC2086
+missing=$(not_installed $packages)
+# shellcheck disable=SC2086
+missing32=$(not_installed $packages32)
+if [ -n "$missing$missing32" ]; then
+    echo "installing:$missing$missing32"
     export DEBIAN_FRONTEND=noninteractive
+    if [ -n "$missing32" ] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+        dpkg --add-architecture i386
+    fi
     apt-get update -q
     # shellcheck disable=SC2086
-    apt-get install -y -q $missing
+    [ -z "$missing" ] || apt-get install -y -q $missing
+    # shellcheck disable=SC2086
+    [ -z "$missing32" ] || apt-get install -y -q --no-install-recommends $missing32
 fi

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Runs every test: native unit and integration tests (among them the check of the 32-bit
-# deliverables' export and import tables, so win32 is built first), the sanitizer build, and the
-# Windows build under Wine. Every test set runs even when an earlier one fails.
+# deliverables' export and import tables, so win32 is built first), the sanitizer build, and both
+# Windows builds under Wine. Every test set runs even when an earlier one fails.
 set -eu
 cd "$(dirname "$0")/.."
 sh scripts/install-deps.sh
@@ -12,9 +12,12 @@ for preset in linux asan win64 win32; do
     cmake --build --preset "$preset"
 done
 failed=""
-for preset in linux asan win64; do
+# win64 last: where the 32-bit Wine tests are all skipped, the run still closes on tests that ran.
+for preset in linux asan win32 win64; do
     echo "== test $preset"
     ctest --preset "$preset" || failed="$failed $preset"
+    # Written when this machine cannot start the build's programs under Wine.
+    cat "build/$preset/wineprefix.cannot-start" 2>/dev/null || true
 done
 if [ -n "$failed" ]; then
     echo "tests failed in:$failed"

@@ -62,19 +62,22 @@ Usage usage_now() {
     return u;
 }
 
+struct ThreadCall {
+    void (*work)(void *);
+    void *argument;
+};
+
+// A named function rather than a lambda: on 32-bit Windows a thread's start routine is stdcall,
+// and a lambda converts only to a function pointer of the compiler's default convention.
+DWORD WINAPI thread_start(LPVOID p) {
+    auto *c = static_cast<ThreadCall *>(p);
+    c->work(c->argument);
+    return 0;
+}
+
 void run_on_new_thread(void (*work)(void *), void *argument) {
-    struct Call {
-        void (*work)(void *);
-        void *argument;
-    } call{work, argument};
-    HANDLE thread = CreateThread(
-        nullptr, 0,
-        [](LPVOID p) -> DWORD {
-            auto *c = static_cast<Call *>(p);
-            c->work(c->argument);
-            return 0;
-        },
-        &call, 0, nullptr);
+    ThreadCall call{work, argument};
+    HANDLE thread = CreateThread(nullptr, 0, thread_start, &call, 0, nullptr);
     ASSERT_NE(thread, nullptr);
     WaitForSingleObject(thread, INFINITE);
     CloseHandle(thread);

@@ -11,6 +11,11 @@ trap 'rm -rf "$scratch"' EXIT
 
 sh "$run" "$prefix" "$program" >"$scratch/out" 2>"$scratch/err" </dev/null
 status=$?
+# wine-run.sh's answer on a machine that cannot start the build's programs: skipped, not failed.
+if [ "$status" -eq 77 ]; then
+    cat "$scratch/err"
+    exit 77
+fi
 printf 'Invalid command line.\r\n' >"$scratch/expected"
 
 failed=0
