@@ -22,6 +22,7 @@ foreach(part MAJOR MINOR PATCH TWEAK)
     endif()
     list(APPEND KZQ_VERSION_COMMAS ${number})
 endforeach()
+string(REPLACE ";" "." KZQ_FILE_VERSION "${KZQ_VERSION_COMMAS}")
 string(REPLACE ";" "," KZQ_VERSION_COMMAS "${KZQ_VERSION_COMMAS}")
 
 # kzq_ship(TARGET DESCRIPTION): gives a shipped program or DLL its version resource and, after

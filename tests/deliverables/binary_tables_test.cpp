@@ -81,7 +81,8 @@ TEST(Win32Library, NeedsOnlyTheSystemsOwnDlls) {
 TEST(Win32Kzqdump, NeedsOnlyTheSystemsOwnDlls) {
     PeTables tables = pe_tables(win32_binary("kzqdump.exe"));
     ASSERT_TRUE(tables.read) << "build the win32 preset first";
-    EXPECT_EQ(tables.imports, (std::set<std::string>{"KERNEL32.DLL", "MSVCRT.DLL"}));
+    // VERSION.DLL reads the loaded library's file version for --version.
+    EXPECT_EQ(tables.imports, (std::set<std::string>{"KERNEL32.DLL", "MSVCRT.DLL", "VERSION.DLL"}));
     EXPECT_TRUE(tables.exports.empty());
 }
 
