@@ -4,12 +4,14 @@
 # Debug information for every object, so that a crash in a host can be symbolised from the
 # separate debug files; it changes no generated code.
 add_compile_options(-g)
-# Paths are recorded relative to the top of the tree, so the folder a build ran in leaves no
-# trace. GCC tries the map given last first, so the build folder, which may lie inside the
-# source folder, comes second.
+# Paths are recorded relative to the top of the source tree, so the folders a build ran in leave
+# no trace, and a debugger started there finds every source file. The compiler runs in the
+# build folder, which becomes the compilation directory; both therefore map to ".". GCC tries
+# the map given last first, so the build folder, which may lie inside the source folder, comes
+# second.
 add_compile_options(
     -ffile-prefix-map=${CMAKE_SOURCE_DIR}=.
-    -ffile-prefix-map=${CMAKE_BINARY_DIR}=./build)
+    -ffile-prefix-map=${CMAKE_BINARY_DIR}=.)
 # Without this the linker writes the time of the link into every image.
 add_link_options(-Wl,--no-insert-timestamp)
 
