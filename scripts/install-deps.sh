@@ -7,15 +7,15 @@ g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine64 binutils-mingw-w64-i686"
 # of a desktop, which the tests do not need.
 packages32="wine32:i386"
 
-missing() {
+not_installed() {
     for p in "$@"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || printf ' %s' "$p"
     done
 }
 # shellcheck disable=SC2086
-missing=$(missing $packages)
+missing=$(not_installed $packages)
 # shellcheck disable=SC2086
-missing32=$(missing $packages32)
+missing32=$(not_installed $packages32)
 if [ -n "$missing$missing32" ]; then
     echo "installing:$missing$missing32"
     export DEBIAN_FRONTEND=noninteractive

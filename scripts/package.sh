@@ -1,7 +1,8 @@
 #!/bin/sh
-# Builds the 32-bit Windows release package into dist/ and shows it working: kzqdump and the
-# library, built for 64-bit Windows (these machines run no 32-bit program), read a sample
-# export under Wine.
+# Builds the 32-bit Windows release package into dist/ and shows it working under Wine: the
+# packaged kzqdump.exe reads a sample export through the packaged library, and svcremove.exe
+# answers a call without its argument. A machine that cannot start 32-bit programs says so
+# instead.
 set -eu
 cd "$(dirname "$0")/.."
 sh scripts/install-deps.sh
@@ -13,10 +14,18 @@ cmake --install build/win32 --prefix dist
 echo "== dist/"
 ls -l dist
 
-cmake --preset win64
-cmake --build --preset win64
-prefix="$PWD/build/win64/wineprefix"
-sh cmake/wine-prefix.sh start "$prefix"
+prefix="$PWD/build/win32/wineprefix"
+status=0
+sh cmake/wine-prefix.sh start "$prefix" 32 || status=$?
+if [ "$status" -eq 77 ]; then
+    echo "== no demonstration on this machine"
+    exit 0
+fi
+[ "$status" -eq 0 ] || exit "$status"
 trap 'sh cmake/wine-prefix.sh stop "$prefix"' EXIT
-echo "== kzqdump.exe tests/data/example.reg (under Wine)"
-sh cmake/wine-run.sh "$prefix" build/win64/bin/kzqdump.exe "Z:$(pwd | tr / '\\')\\tests\\data\\example.reg"
+echo "== dist/kzqdump.exe tests/data/example.reg (under Wine)"
+sh cmake/wine-run.sh "$prefix" dist/kzqdump.exe "Z:$(pwd | tr / '\\')\\tests\\data\\example.reg"
+echo "== dist/svcremove.exe without its argument (under Wine)"
+status=0
+sh cmake/wine-run.sh "$prefix" dist/svcremove.exe || status=$?
+echo "exit status $status"
