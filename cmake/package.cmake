@@ -23,14 +23,15 @@ endforeach()
 
 set(KZQ_PACKAGE_NAME kzqtools-${PROJECT_VERSION}-win${KZQ_PACKAGE_BITS})
 set(KZQ_PACKAGE_DIR ${CMAKE_BINARY_DIR}/package)
+set(archives ${KZQ_PACKAGE_DIR}/${KZQ_PACKAGE_NAME}.zip
+    ${KZQ_PACKAGE_DIR}/${KZQ_PACKAGE_NAME}-debug.zip)
 add_custom_command(
-    OUTPUT ${KZQ_PACKAGE_DIR}/${KZQ_PACKAGE_NAME}.zip ${KZQ_PACKAGE_DIR}/${KZQ_PACKAGE_NAME}-debug.zip
-        ${KZQ_PACKAGE_DIR}/SHA256SUMS
+    OUTPUT ${archives} ${KZQ_PACKAGE_DIR}/SHA256SUMS
     COMMAND sh ${PROJECT_SOURCE_DIR}/package/make-archives.sh ${CMAKE_COMMAND} ${CMAKE_BINARY_DIR}
         ${KZQ_PACKAGE_DIR} ${KZQ_PACKAGE_NAME}
     DEPENDS ${shipped} kzqtools_msvc_import_library ${KZQ_MSVC_IMPORT_LIBRARY}
         ${PROJECT_SOURCE_DIR}/package/make-archives.sh ${CMAKE_BINARY_DIR}/README.txt
-        ${PROJECT_SOURCE_DIR}/kzqtools/include/kzqtools.h ${PROJECT_SOURCE_DIR}/kzqtools/kzqtools.def
+        ${PROJECT_SOURCE_DIR}/kzqtools/include/kzqtools.h
+        ${PROJECT_SOURCE_DIR}/kzqtools/kzqtools.def
     VERBATIM)
-add_custom_target(kzq_archives ALL
-    DEPENDS ${KZQ_PACKAGE_DIR}/${KZQ_PACKAGE_NAME}.zip ${KZQ_PACKAGE_DIR}/${KZQ_PACKAGE_NAME}-debug.zip)
+add_custom_target(kzq_archives ALL DEPENDS ${archives})

@@ -83,8 +83,8 @@ protected:
         char folder[] = "/tmp/kzq-package-XXXXXX";
         ASSERT_NE(mkdtemp(folder), nullptr);
         scratch = folder;
-        ASSERT_EQ(command_status("cd '" + scratch + "' && unzip -q '" + archive("") + "' && unzip -q '" +
-                                 archive("-debug") + "'"),
+        ASSERT_EQ(command_status("cd '" + scratch + "' && unzip -q '" + archive("") +
+                                 "' && unzip -q '" + archive("-debug") + "'"),
                   0)
             << "build the " << build.name << " preset first";
         unpacked = scratch + "/" + name;
@@ -101,7 +101,8 @@ protected:
     std::string tool(const char *name) const { return GetParam().binutils + std::string(name); }
     std::vector<std::string> sections(const std::string &file) const {
         std::vector<std::string> names;
-        for (const std::string &line : lines(command_output(tool("objdump") + " -h '" + file + "'"))) {
+        std::string table = command_output(tool("objdump") + " -h '" + file + "'");
+        for (const std::string &line : lines(table)) {
             std::istringstream fields(line);
             std::string index, section;
             if (fields >> index >> section && std::isdigit(static_cast<unsigned char>(index[0]))) {
@@ -131,8 +132,8 @@ TEST_P(ReleasePackage, ArchivesHoldTheReleaseFilesInSortedOrder) {
 }
 
 TEST_P(ReleasePackage, ChecksumsMatchEveryFileAndBothArchives) {
-    EXPECT_EQ(command_status("cd '" + unpacked + "' && sha256sum --check --strict --quiet SHA256SUMS"),
-              0);
+    const std::string check = "sha256sum --check --strict --quiet SHA256SUMS";
+    EXPECT_EQ(command_status("cd '" + unpacked + "' && " + check), 0);
     std::set<std::string> listed;
     for (const std::string &line : lines(read_bytes(unpacked + "/SHA256SUMS"))) {
         listed.insert(line.substr(line.find("  ") + 2));
@@ -145,8 +146,7 @@ TEST_P(ReleasePackage, ChecksumsMatchEveryFileAndBothArchives) {
     }
     EXPECT_EQ(listed, files);
 
-    EXPECT_EQ(command_status("cd '" + packageDir + "' && sha256sum --check --strict --quiet SHA256SUMS"),
-              0);
+    EXPECT_EQ(command_status("cd '" + packageDir + "' && " + check), 0);
     EXPECT_EQ(lines(command_output("cut -d' ' -f3 '" + packageDir + "/SHA256SUMS'")),
               (std::vector<std::string>{name + ".zip", name + "-debug.zip"}));
 }
@@ -208,7 +208,8 @@ TEST_P(ReleasePackage, AddressesInTheLibraryAreSymbolised) {
                 << imageBase + offset;
         std::vector<std::string> answer = lines(command_output(command.str()));
         ASSERT_EQ(answer.size(), 2u);
-        EXPECT_NE(std::find(std::begin(kExports), std::end(kExports), answer[0]), std::end(kExports))
+        EXPECT_NE(std::find(std::begin(kExports), std::end(kExports), answer[0]),
+                  std::end(kExports))
             << answer[0];
         EXPECT_NE(answer[1].find("./kzqtools/exports.cpp:"), std::string::npos) << answer[1];
     }
