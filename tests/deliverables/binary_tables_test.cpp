@@ -1,26 +1,17 @@
 // The export table is the library's interface and the import table its demands on a machine:
 // both are checked on the built binaries, not on the sources.
+#include "shell.h"
+
 #include <gtest/gtest.h>
 
 #include <cctype>
-#include <cstdio>
 #include <set>
 #include <sstream>
 #include <string>
 
 namespace {
 
-std::string command_output(const std::string &command) {
-    std::string text;
-    if (std::FILE *pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
-            text.append(buffer, got);
-        }
-        pclose(pipe);
-    }
-    return text;
-}
+using kzq_test::command_output;
 
 struct PeTables {
     std::set<std::string> exports;
@@ -81,7 +72,8 @@ TEST(Win32Library, NeedsOnlyTheSystemsOwnDlls) {
 TEST(Win32Kzqdump, NeedsOnlyTheSystemsOwnDlls) {
     PeTables tables = pe_tables(win32_binary("kzqdump.exe"));
     ASSERT_TRUE(tables.read) << "build the win32 preset first";
-    EXPECT_EQ(tables.imports, (std::set<std::string>{"KERNEL32.DLL", "MSVCRT.DLL"}));
+    // VERSION.DLL reads the loaded library's file version for --version.
+    EXPECT_EQ(tables.imports, (std::set<std::string>{"KERNEL32.DLL", "MSVCRT.DLL", "VERSION.DLL"}));
     EXPECT_TRUE(tables.exports.empty());
 }
 
