@@ -79,6 +79,26 @@ std::string utf16(const std::u16string &text) {
     return bytes;
 }
 
+// Long runs of ASCII broken by other characters at varied offsets, a unit whose low byte alone
+// looks like ASCII (U+0141) among them, as UTF-16LE and as the UTF-8 it must become.
+std::string ascii_run(std::size_t n) {
+    std::string s;
+    for (std::size_t i = 0; i < n; ++i) {
+        s += static_cast<char>('!' + i % 90);
+    }
+    return s;
+}
+
+std::u16string widened(const std::string &ascii) { return std::u16string(ascii.begin(), ascii.end()); }
+
+const std::u16string kMixedRuns = widened(ascii_run(40)) + u"\u00e9" + widened(ascii_run(31)) +
+                                  u"\U0001F600" + widened(ascii_run(33)) + char16_t{0xD800} +
+                                  widened(ascii_run(64)) + u"\u0141" + widened(ascii_run(70)) +
+                                  u"\u20ac\n";
+const std::string kMixedRunsUtf8 = ascii_run(40) + "\xC3\xA9" + ascii_run(31) + "\xF0\x9F\x98\x80" +
+                                   ascii_run(33) + "\xEF\xBF\xBD" + ascii_run(64) + "\xC5\x81" +
+                                   ascii_run(70) + "\xE2\x82\xAC\n";
+
 const std::string k4093(4093, 'x');
 const std::string k4094(4094, 'x');
 
@@ -138,6 +158,8 @@ INSTANTIATE_TEST_SUITE_P(
         LinesCase{"Utf16HighSurrogateLast", utf16(std::u16string{u'a', 0xD83D}),
                   {{"a\xEF\xBF\xBD", false}}},
         LinesCase{"Utf16OddLastByte", utf16(u"a") + "b", {{"a\xEF\xBF\xBD", false}}},
+        LinesCase{"Utf16AsciiRunsAroundOthers", utf16(kMixedRuns + kMixedRuns),
+                  {{kMixedRunsUtf8, false}, {kMixedRunsUtf8, false}}},
         LinesCase{"Utf16CtrlZ", utf16(u"a\n\u001a\"b\"\n"), {{"a\n", false}}},
         LinesCase{"Utf16LimitCountsConvertedBytes", utf16(std::u16string(2048, u'\u00e9') + u"\n"),
                   {{[] {
