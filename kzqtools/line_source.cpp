@@ -2,6 +2,7 @@
 
 #include "platform/code_page.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace kzq {
@@ -27,29 +28,34 @@ char16_t unit_at(const unsigned char *raw, std::size_t i) {
 // such units only lose their high byte, and need no call of the code page's conversion.
 constexpr std::size_t kAsciiBlock = 32;
 
-// The number of ASCII units that `raw` starts with. Whole blocks are tested without an early
-// exit, so that the compiler can vectorise the test.
-std::size_t ascii_run(const unsigned char *raw, std::size_t unitCount) {
-    std::size_t i = 0;
-    for (; unitCount - i >= kAsciiBlock; i += kAsciiBlock) {
-        unsigned nonAscii = 0;
-        for (std::size_t k = 2 * i; k < 2 * (i + kAsciiBlock); k += 2) {
-            nonAscii |= (raw[k] & 0x80u) | raw[k + 1];
-        }
-        if (nonAscii != 0) {
-            break;
-        }
+// Whether a block of units is all ASCII: every low byte below 0x80 and every high byte zero.
+// The mask is laid down as bytes, so the test holds whatever order a word keeps its bytes in.
+bool is_ascii_block(const unsigned char *raw) {
+    constexpr unsigned char kNonAsciiBits[8] = {0x80, 0xFF, 0x80, 0xFF, 0x80, 0xFF, 0x80, 0xFF};
+    std::uint64_t mask;
+    std::memcpy(&mask, kNonAsciiBits, sizeof mask);
+    std::uint64_t bits = 0;
+    for (std::size_t k = 0; k < 2 * kAsciiBlock; k += sizeof bits) {
+        std::uint64_t word;
+        std::memcpy(&word, raw + k, sizeof word);
+        bits |= word;
     }
-    while (i < unitCount && unit_at(raw, i) < 0x80) {
-        ++i;
-    }
-    return i;
+    return (bits & mask) == 0;
 }
 
-void narrow_ascii(const unsigned char *raw, std::size_t unitCount, char *out) {
-    for (std::size_t i = 0; i < unitCount; ++i) {
+// Narrows the ASCII units that `raw` starts with into `out` and returns their number. Whole
+// blocks go first, in a loop without a test that the compiler can vectorise.
+std::size_t narrow_ascii(const unsigned char *raw, std::size_t unitCount, char *out) {
+    std::size_t i = 0;
+    for (; unitCount - i >= kAsciiBlock && is_ascii_block(raw + 2 * i); i += kAsciiBlock) {
+        for (std::size_t k = i; k < i + kAsciiBlock; ++k) {
+            out[k] = static_cast<char>(raw[2 * k]);
+        }
+    }
+    for (; i < unitCount && unit_at(raw, i) < 0x80; ++i) {
         out[i] = static_cast<char>(raw[2 * i]);
     }
+    return i;
 }
 
 } // namespace
@@ -198,8 +204,7 @@ std::size_t LineSource::convert_utf16(bool atEnd) {
     std::size_t i = 0;
     bool waiting = false; // a high surrogate at the end of the batch waits for its partner
     while (i < unitCount && !waiting) {
-        std::size_t ascii = ascii_run(raw_ + 2 * i, unitCount - i);
-        narrow_ascii(raw_ + 2 * i, ascii, out);
+        std::size_t ascii = narrow_ascii(raw_ + 2 * i, unitCount - i, out);
         out += ascii;
         i += ascii;
         std::size_t checked = 0;
