@@ -32,7 +32,7 @@ class LineSource {
 public:
     // The bytes of caller-owned storage that a LineSource works in.
     static constexpr std::size_t kTextCapacity = 64 * 1024;
-    static constexpr std::size_t kRawCapacity = 16 * 1024;
+    static constexpr std::size_t kRawCapacity = 32 * 1024;
     static constexpr std::size_t kStorageSize =
         kTextCapacity + kRawCapacity + (kRawCapacity / 2) * sizeof(char16_t);
 
