@@ -18,17 +18,19 @@
 // 0x0A without converting anything. Reader (b) loads the library by name and takes every entry
 // through the exports into buffers of the documented sizes. The ratio (b)/(a) is the cost of a
 // full read in units of a bare line loop; the UTF-16LE full read is also set against the 8-bit
-// full read of the same content. Peak memory is each reader's maximum resident set, in a
-// process of its own, so that neither the generator nor the other reader counts.
+// full read of the same content. Times are CPU time, user and system, of the reading thread,
+// so that other work on the machine lengthens neither. Peak memory is each reader's maximum
+// resident set, in a process of its own, so that neither the generator nor the other reader
+// counts.
 #include "export_generator.h"
 #include "kzq_library.h"
 
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -122,8 +124,12 @@ Outcome read_entries(const kzqdump::KzqLibrary &library, const std::string &path
     return o;
 }
 
-double seconds_of(const std::chrono::steady_clock::time_point &start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+// The CPU time of this thread, in user and in system mode: the readers run one after another
+// in this thread, and the time counts only while it runs, however busy the machine is.
+double cpu_seconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
 double median(std::vector<double> v) {
@@ -302,12 +308,12 @@ int time_readers(const Options &options) {
     }
     for (int round = 0; round < options.rounds; ++round) {
         for (Timing &t : timings) {
-            auto start = std::chrono::steady_clock::now();
+            double start = cpu_seconds();
             t.lines = read_lines(t.path);
-            t.lineSeconds.push_back(seconds_of(start));
-            start = std::chrono::steady_clock::now();
+            t.lineSeconds.push_back(cpu_seconds() - start);
+            start = cpu_seconds();
             t.entries = read_entries(library, t.path);
-            t.entrySeconds.push_back(seconds_of(start));
+            t.entrySeconds.push_back(cpu_seconds() - start);
         }
     }
     kzqdump::unload_kzq_library(library);
