@@ -31,8 +31,8 @@ enum class LineStatus { Line, End, Failure };
 class LineSource {
 public:
     // The bytes of caller-owned storage that a LineSource works in.
-    static constexpr std::size_t kTextCapacity = 64 * 1024;
-    static constexpr std::size_t kRawCapacity = 32 * 1024;
+    static constexpr std::size_t kTextCapacity = 256 * 1024;
+    static constexpr std::size_t kRawCapacity = 128 * 1024;
     static constexpr std::size_t kStorageSize =
         kTextCapacity + kRawCapacity + (kRawCapacity / 2) * sizeof(char16_t);
 
