@@ -254,8 +254,13 @@ public:
                 done += " join";
                 break;
             case 4:
-                long_line(text);
-                done += " long-line";
+                if (random_.percent(50)) {
+                    long_line(text);
+                    done += " long-line";
+                } else {
+                    long_name(text);
+                    done += " long-name";
+                }
                 break;
             case 5:
                 text.insert(line_start(text), writer.value_near_limit());
@@ -334,6 +339,24 @@ private:
         }
         pad.resize(target - length);
         text.insert(start + random_.below(end - start + 1), pad);
+    }
+
+    // Lengthens a value's name until the limit falls just before, on or after its '=', so that
+    // a line's first piece ends inside the name, the type word or the data.
+    void long_name(Text &text) {
+        std::size_t start = line_start(text);
+        std::size_t equals = text.find(U"\"=", start);
+        if (equals == Text::npos || text[start] != U'"') {
+            return;
+        }
+        std::size_t length = 0;
+        for (std::size_t i = start; i <= equals; ++i) {
+            length += narrow_length(text[i]);
+        }
+        std::size_t target = 4094 - random_.below(12);
+        if (length < target) {
+            text.insert(start + 1, Text(target - length, U'n'));
+        }
     }
 
     // The bytes a character takes in the text the reader splits (in UTF-8; a code page on

@@ -271,15 +271,19 @@ std::string rest_of_line(const std::vector<Piece> &pieces, std::size_t &next, bo
     return rest;
 }
 
-// A hex value's text: the data after the colon, the rest of its first line if the limit cut
-// that line, and every continuation line, each whole with its line feed; a line continues the
-// value when its text's last character before the line feed is a backslash. A zero byte ends a
-// line's text and loses the rest of that physical line.
-std::string hex_text(std::string data, bool firstLineCut, bool firstLineHadZero,
+// A hex value's text: what follows the first colon of its first line, read to the end of that
+// line even where the limit cut it, then every continuation line, each whole with its line feed;
+// a line continues the value when its text's last character before the line feed is a
+// backslash. A zero byte ends a line's text and loses the rest of that physical line.
+std::string hex_text(std::string data, bool colonSeen, bool firstLineCut, bool firstLineHadZero,
                      const std::vector<Piece> &pieces, std::size_t &next) {
-    std::string rest = rest_of_line(pieces, next, firstLineCut);
+    std::string rest = before_zero(rest_of_line(pieces, next, firstLineCut));
+    if (!colonSeen) {
+        std::size_t colon = rest.find(':');
+        rest = colon == std::string::npos ? "" : rest.substr(colon + 1);
+    }
     if (!firstLineHadZero) {
-        data += before_zero(rest);
+        data += rest;
     }
     bool continues = ends_in_backslash(data);
     while (continues && next < pieces.size()) {
@@ -326,7 +330,8 @@ Entry value_entry(const std::string &text, bool cut, bool hadZero,
     if (isDword) {
         entry.data = dword_text(prepared_dword(dataText));
     } else if (isHex) {
-        entry.data = hex_bytes(hex_text(dataText, cut, hadZero, pieces, next));
+        entry.data = hex_bytes(
+            hex_text(dataText, colon != std::string::npos, cut, hadZero, pieces, next));
         entry.writesByteCount = true;
         entry.byteCount = static_cast<std::uint32_t>(entry.data.size());
     }
