@@ -1,5 +1,7 @@
 #include "export_generator.h"
 
+#include "utf8_append.h"
+
 #include <cstdio>
 #include <vector>
 
@@ -372,25 +374,6 @@ private:
     Encoding encoding_;
 };
 
-void put_utf8(std::string &out, char32_t c) {
-    auto byte = [&](char32_t b) { out += static_cast<char>(static_cast<unsigned char>(b)); };
-    if (c < 0x80) {
-        byte(c);
-    } else if (c < 0x800) {
-        byte(0xC0 | c >> 6);
-        byte(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        byte(0xE0 | c >> 12);
-        byte(0x80 | (c >> 6 & 0x3F));
-        byte(0x80 | (c & 0x3F));
-    } else {
-        byte(0xF0 | c >> 18);
-        byte(0x80 | (c >> 12 & 0x3F));
-        byte(0x80 | (c >> 6 & 0x3F));
-        byte(0x80 | (c & 0x3F));
-    }
-}
-
 void put_utf16(std::string &out, char32_t c) {
     auto unit = [&](char32_t u) {
         out += static_cast<char>(u & 0xFF);
@@ -410,7 +393,7 @@ void encoded_character(std::string &out, char32_t c, Encoding encoding) {
     } else if (encoding == Encoding::Utf16) {
         put_utf16(out, c);
     } else {
-        put_utf8(out, c);
+        append_utf8(out, c);
     }
 }
 

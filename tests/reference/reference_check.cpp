@@ -72,11 +72,11 @@ std::string buffer_difference(const char *field, const std::vector<char> &expect
     }
     for (std::size_t i = 0; i < expected.size(); ++i) {
         if (expected[i] != actual[i]) {
-            char text[128];
-            std::snprintf(text, sizeof text, "%s differs at byte %zu: reference 0x%02X, library 0x%02X",
-                          field, i, static_cast<unsigned char>(expected[i]),
+            char bytes[64];
+            std::snprintf(bytes, sizeof bytes, "reference 0x%02X, library 0x%02X",
+                          static_cast<unsigned char>(expected[i]),
                           static_cast<unsigned char>(actual[i]));
-            return text;
+            return std::string(field) + " differs at byte " + std::to_string(i) + ": " + bytes;
         }
     }
     return {};
