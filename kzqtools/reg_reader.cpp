@@ -119,7 +119,9 @@ std::size_t find_name_end(Text line) {
 struct LineEnd {
     char last = 0;
     bool any = false;
-    bool zero = false; // the text ended at a zero byte; the rest of the line is lost
+    bool zero = false;   // the text ended at a zero byte; the rest of the line is lost
+    bool toColon = false; // the limit cut the first line before its colon: the hex text
+                          // begins after the first colon in the rest of that line
 };
 
 void feed_piece(HexDecoder &decoder, const Line &piece, LineEnd &end) {
@@ -129,6 +131,15 @@ void feed_piece(HexDecoder &decoder, const Line &piece, LineEnd &end) {
     bool hadZero = false;
     Text t = line_text(piece, &hadZero);
     end.zero = hadZero;
+    if (end.toColon) {
+        const void *colon = std::memchr(t.p, ':', t.n);
+        if (colon == nullptr) {
+            return;
+        }
+        std::size_t skipped = static_cast<std::size_t>(static_cast<const char *>(colon) - t.p) + 1;
+        t = {t.p + skipped, t.n - skipped};
+        end.toColon = false;
+    }
     decoder.feed(t.p, t.n);
     Text visible = without_line_feed(t);
     if (visible.n > 0) {
@@ -178,10 +189,12 @@ kzq_result_t read_value(Text line, bool firstLineCut, bool hadZero, LineSource &
     Text data{nullptr, 0};
     bool isDword = starts_with(right, "dword", 5);
     bool isHex = starts_with(right, "hex", 3);
+    bool hasColon = false;
     if (isDword || isHex) {
         if (const void *colon = std::memchr(right.p, ':', right.n)) {
             type.n = static_cast<std::size_t>(static_cast<const char *>(colon) - right.p);
             data = {right.p + type.n + 1, right.n - type.n - 1};
+            hasColon = true;
         }
     }
 
@@ -201,6 +214,9 @@ kzq_result_t read_value(Text line, bool firstLineCut, bool hadZero, LineSource &
         decoder.feed(data.p, data.n);
         LineEnd end;
         end.zero = hadZero;
+        // The type keeps what the first piece holds of it, but the bytes are not to be made of
+        // the type word's remainder: they start after the colon wherever the line holds it.
+        end.toColon = !hasColon;
         if (data.n > 0) {
             end.last = data.p[data.n - 1];
             end.any = true;
