@@ -101,6 +101,28 @@ LineStatus LineSource::read_line(Line &line) {
     }
 }
 
+Ahead LineSource::ahead() const {
+    std::size_t stop = zero_ < end_ ? zero_ : end_;
+    std::size_t length = stop - pos_;
+    return {text_ + pos_, length < kLineLimit + 1 ? length : kLineLimit + 1};
+}
+
+bool LineSource::skip_line_ending_at(std::size_t length) {
+    Ahead a = ahead();
+    const char *p = a.text;
+    std::size_t consumed = 0;
+    if (length + 1 < a.length && p[length] == '\r' && p[length + 1] == '\n') {
+        consumed = length + 2;
+    } else if (length < a.length && p[length] == '\n' && length < kLineLimit) {
+        // A line feed after 4094 characters would start the next piece instead.
+        consumed = length + 1;
+    } else {
+        return false;
+    }
+    pos_ += consumed;
+    return true;
+}
+
 // Hands out the next `length` characters as a line and moves on by `consumed`, which skips the
 // line feed of a CR LF pair.
 void LineSource::deliver(Line &line, std::size_t length, bool cut, std::size_t consumed) {

@@ -148,6 +148,39 @@ void feed_piece(HexDecoder &decoder, const Line &piece, LineEnd &end) {
     }
 }
 
+bool is_hex_digit(char c) {
+    char lower = static_cast<char>(c | 0x20);
+    return (c >= '0' && c <= '9') || (lower >= 'a' && lower <= 'f');
+}
+
+enum class Wrapped { Continues, Ends, Other };
+
+// A continuation line as the registry editor writes it: blanks, groups of two hex digits and a
+// comma, then either a backslash (the value goes on) or a last pair of digits (it ends), then
+// the line end. Such a line is decoded where it lies in the read buffer, and the decoding finds
+// its end, instead of a search for the end before the decoding. Any other line is left unread
+// with nothing decoded (Other), for the general way.
+Wrapped read_wrapped_line(LineSource &lines, HexDecoder &decoder) {
+    Ahead ahead = lines.ahead();
+    const char *p = ahead.text;
+    std::size_t i = 0;
+    while (i < ahead.length && p[i] == ' ') {
+        ++i;
+    }
+    std::size_t before = decoder.count();
+    i += decoder.feed_groups(p + i, ahead.length - i);
+    if (i < ahead.length && p[i] == '\\' && lines.skip_line_ending_at(i + 1)) {
+        return Wrapped::Continues;
+    }
+    if (i + 2 <= ahead.length && is_hex_digit(p[i]) && is_hex_digit(p[i + 1]) &&
+        lines.skip_line_ending_at(i + 2)) {
+        decoder.feed(p + i, 2);
+        return Wrapped::Ends;
+    }
+    decoder.rewind(before);
+    return Wrapped::Other;
+}
+
 // Follows a hex value over the rest of its first line, if the line limit cut it, and over its
 // continuation lines: a line continues the value only when its last character before the line
 // feed is a backslash. Every line is consumed; the decoder drops bytes past its limit.
@@ -163,6 +196,12 @@ void gather_hex(LineSource &lines, HexDecoder &decoder, bool firstLineCut, LineE
             cut = piece.cut;
         }
         if (!end.any || end.last != '\\') {
+            return;
+        }
+        Wrapped wrapped;
+        while ((wrapped = read_wrapped_line(lines, decoder)) == Wrapped::Continues) {
+        }
+        if (wrapped == Wrapped::Ends) {
             return;
         }
         end = LineEnd{};

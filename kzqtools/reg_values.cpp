@@ -113,17 +113,7 @@ void HexDecoder::feed(const char *text, std::size_t length) {
         open_ = false;
     }
     while (p < end) {
-        // The registry editor writes two digits and a comma for every byte but the last of a
-        // line; such runs go straight from the table to the output.
-        while (end - p >= 3 && count_ < kHexByteLimit) {
-            int hi = kDigit[static_cast<unsigned char>(p[0])];
-            int lo = kDigit[static_cast<unsigned char>(p[1])];
-            if ((hi | lo) < 0 || p[2] != ',') {
-                break;
-            }
-            out_[count_++] = static_cast<unsigned char>(hi << 4 | lo);
-            p += 3;
-        }
+        p += feed_groups(p, static_cast<std::size_t>(end - p));
         if (p == end) {
             return;
         }
@@ -140,6 +130,25 @@ void HexDecoder::feed(const char *text, std::size_t length) {
             p += 2;
         }
     }
+}
+
+// Such runs go straight from the table to the output.
+std::size_t HexDecoder::feed_groups(const char *text, std::size_t length) {
+    if (open_) {
+        return 0;
+    }
+    const char *p = text;
+    const char *end = text + length;
+    while (end - p >= 3 && count_ < kHexByteLimit) {
+        int hi = kDigit[static_cast<unsigned char>(p[0])];
+        int lo = kDigit[static_cast<unsigned char>(p[1])];
+        if ((hi | lo) < 0 || p[2] != ',') {
+            break;
+        }
+        out_[count_++] = static_cast<unsigned char>(hi << 4 | lo);
+        p += 3;
+    }
+    return static_cast<std::size_t>(p - text);
 }
 
 std::size_t HexDecoder::finish() {

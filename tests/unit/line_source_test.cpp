@@ -252,5 +252,50 @@ TEST(Ending, StaysEndedAfterCtrlZ) {
     }
 }
 
+// A reader that finds a line's end itself skips the line only where read_line would have
+// delivered that same line whole; otherwise the line stays to be read.
+struct SkipCase {
+    const char *name;
+    std::string after;    // the text after a first line "xyz\n"
+    std::size_t ahead;    // what ahead() shows of it
+    std::size_t endingAt; // where the caller found the line's end
+    bool skipped;
+    std::string next; // the line that read_line delivers then
+};
+
+std::ostream &operator<<(std::ostream &os, const SkipCase &c) { return os << c.name; }
+
+class SkippingALine : public testing::TestWithParam<SkipCase> {};
+
+TEST_P(SkippingALine, TakesOnlyAWholeLine) {
+    const SkipCase &c = GetParam();
+    StringBytes source("xyz\n" + c.after, 1 << 20);
+    auto storage = std::make_unique<unsigned char[]>(kzq::LineSource::kStorageSize);
+    kzq::LineSource lines(source, storage.get());
+    kzq::Line line;
+    ASSERT_EQ(lines.read_line(line), kzq::LineStatus::Line);
+    kzq::Ahead ahead = lines.ahead();
+    EXPECT_EQ(ahead.length, c.ahead);
+    EXPECT_EQ(std::string(ahead.text, ahead.length), c.after.substr(0, c.ahead));
+    EXPECT_EQ(lines.skip_line_ending_at(c.endingAt), c.skipped);
+    ASSERT_EQ(lines.read_line(line), kzq::LineStatus::Line);
+    EXPECT_EQ(std::string(line.text, line.length), c.next);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, SkippingALine,
+    testing::Values(
+        SkipCase{"LineFeed", "ab\nz\n", 5, 2, true, "z\n"},
+        SkipCase{"CrLf", "ab\r\nz\n", 6, 2, true, "z\n"},
+        SkipCase{"NoLineEndThere", "ab\nz\n", 5, 1, false, "ab\n"},
+        SkipCase{"PastWhatIsAhead", "ab", 2, 2, false, "ab"},
+        SkipCase{"LoneCarriageReturn", "ab\rz\n", 5, 2, false, "ab\rz\n"},
+        SkipCase{"LineOf4093AndLineFeed", k4093 + "\nz\n", 4095, 4093, true, "z\n"},
+        SkipCase{"LineOf4093AndCrLf", k4093 + "\r\nz\n", 4095, 4093, true, "z\n"},
+        SkipCase{"LineOf4094IsCut", k4094 + "\nz\n", 4095, 4094, false, k4094},
+        SkipCase{"ZeroByteEndsWhatIsAhead", std::string("ab\0c\nz\n", 7), 2, 4, false,
+                 std::string("ab\0c\n", 5)}),
+    case_name<SkipCase>);
+
 } // namespace
 } // namespace kzq_test
