@@ -132,23 +132,30 @@ void HexDecoder::feed(const char *text, std::size_t length) {
     }
 }
 
-// Such runs go straight from the table to the output.
+// Such runs go straight from the table to the output. The number of groups that the text and
+// the byte limit leave room for is fixed first, so that the loop tests nothing else and keeps
+// its position and output in registers.
 std::size_t HexDecoder::feed_groups(const char *text, std::size_t length) {
     if (open_) {
         return 0;
     }
-    const char *p = text;
-    const char *end = text + length;
-    while (end - p >= 3 && count_ < kHexByteLimit) {
+    std::size_t groups = length / 3;
+    if (groups > kHexByteLimit - count_) {
+        groups = kHexByteLimit - count_;
+    }
+    unsigned char *out = out_ + count_;
+    std::size_t k = 0;
+    for (; k < groups; ++k) {
+        const char *p = text + 3 * k;
         int hi = kDigit[static_cast<unsigned char>(p[0])];
         int lo = kDigit[static_cast<unsigned char>(p[1])];
         if ((hi | lo) < 0 || p[2] != ',') {
             break;
         }
-        out_[count_++] = static_cast<unsigned char>(hi << 4 | lo);
-        p += 3;
+        out[k] = static_cast<unsigned char>(hi << 4 | lo);
     }
-    return static_cast<std::size_t>(p - text);
+    count_ += k;
+    return 3 * k;
 }
 
 std::size_t HexDecoder::finish() {
