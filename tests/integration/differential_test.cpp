@@ -35,7 +35,7 @@ struct Settings {
     std::uint64_t first = 0;
     // Under Wine every file costs far more, so the Windows build reads a share of the same files.
 #ifdef _WIN32
-    std::uint64_t files = 400;
+    std::uint64_t files = 1000;
 #else
     std::uint64_t files = 4000;
 #endif
