@@ -33,12 +33,7 @@ namespace {
 struct Settings {
     std::uint64_t seed = 20261212;
     std::uint64_t first = 0;
-    // Under Wine every file costs far more, so the Windows build reads a share of the same files.
-#ifdef _WIN32
-    std::uint64_t files = 400;
-#else
-    std::uint64_t files = 4000;
-#endif
+    std::uint64_t files = KZQ_DIFF_DEFAULT_FILES;
     std::string save;
 };
 

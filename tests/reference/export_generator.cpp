@@ -180,9 +180,12 @@ private:
         Text line;
         std::size_t column = text.size();
         for (std::size_t i = 0; i < bytes.size(); ++i) {
-            char pair[4];
-            std::snprintf(pair, sizeof pair, "%02x", static_cast<unsigned char>(bytes[i]));
-            Text item = ascii(pair) + (i + 1 < bytes.size() ? U"," : U"");
+            static const char32_t kDigits[] = U"0123456789abcdef";
+            auto byte = static_cast<unsigned char>(bytes[i]);
+            Text item{kDigits[byte >> 4], kDigits[byte & 0xF]};
+            if (i + 1 < bytes.size()) {
+                item += U',';
+            }
             if (column + item.size() > 77) {
                 text += U"\\\n  ";
                 column = 2;

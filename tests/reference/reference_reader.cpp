@@ -239,6 +239,9 @@ std::string prepared_dword(const std::string &text) {
     return out;
 }
 
+// The space, the backslash, the comma and the line feed separate pairs; any other character
+// pairs with the one after it, or with the end of the text, and the pair's number gives a byte's
+// low 8 bits. Only the first 4096 bytes are delivered.
 std::string hex_bytes(const std::string &text) {
     std::string bytes;
     std::size_t pos = 0;
