@@ -23,7 +23,8 @@
 // resident set, in a process of its own, so that neither the generator nor the other reader
 // counts.
 #include "export_generator.h"
-#include "kzq_library.h"
+#include "entry_reader.h"
+#include "host_library.h"
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -75,7 +76,7 @@ Outcome read_lines(const std::string &path) {
     if (f == nullptr) {
         return o;
     }
-    char line[4095];
+    char line[KZQ_TEXT_BYTES];
     while (std::fgets(line, sizeof line, f) != nullptr) {
         ++o.count;
     }
@@ -93,32 +94,25 @@ void mix(std::uint64_t &digest, const void *bytes, std::size_t length) {
 
 // Reads every entry; with `withDigest` also folds each one's outputs into a digest, so that
 // two files of the same content can be shown to give the same entries.
-Outcome read_entries(const kzqdump::KzqLibrary &library, const std::string &path,
+Outcome read_entries(const kzq_host::Exports &library, const std::string &path,
                      bool withDigest = false) {
     Outcome o;
     o.digest = 0xCBF29CE484222325ull;
     if (library.open(path.c_str()) != KZQ_SUCCESS) {
         return o;
     }
-    std::vector<char> name(4095), type(4095), data(4097);
-    kzq_result_t result;
-    for (;;) {
-        int32_t isKey = 0;
-        uint32_t byteCount = 0;
-        result = library.next(&isKey, name.data(), data.data(), type.data(), &byteCount);
-        if (result != KZQ_SUCCESS) {
-            break;
-        }
+    kzq_host::EntryReader reader(library);
+    kzq_result_t result = kzq_host::read_entries(reader, [&](const kzq_host::Entry &entry) {
         ++o.count;
         if (withDigest) {
-            mix(o.digest, &isKey, sizeof isKey);
-            mix(o.digest, &byteCount, sizeof byteCount);
-            mix(o.digest, name.data(), std::strlen(name.data()) + 1);
-            mix(o.digest, type.data(), std::strlen(type.data()) + 1);
-            std::size_t dataLength = std::strlen(data.data());
-            mix(o.digest, data.data(), std::max<std::size_t>(dataLength, byteCount) + 1);
+            mix(o.digest, &entry.isKey, sizeof entry.isKey);
+            mix(o.digest, &entry.hasBytes, sizeof entry.hasBytes);
+            mix(o.digest, entry.keyOrName, std::strlen(entry.keyOrName) + 1);
+            mix(o.digest, entry.type, std::strlen(entry.type) + 1);
+            std::size_t dataLength = entry.hasBytes ? entry.byteCount : std::strlen(entry.data);
+            mix(o.digest, entry.data, dataLength + 1);
         }
-    }
+    });
     o.ok = result == KZQ_END_OF_FILE;
     library.close();
     return o;
@@ -156,14 +150,8 @@ int run_child(const std::string &how, const std::string &path) {
     if (how == "lines") {
         return read_lines(path).ok ? 0 : 1;
     }
-    kzqdump::KzqLibrary library;
-    const char *problem = nullptr;
-    if (!kzqdump::load_kzq_library(library, problem)) {
-        return 1;
-    }
-    bool ok = read_entries(library, path).ok;
-    kzqdump::unload_kzq_library(library);
-    return ok ? 0 : 1;
+    kzq_host::Library library;
+    return library.loaded() && read_entries(library.exports(), path).ok ? 0 : 1;
 }
 
 // Runs this program again as a child that reads `path` one way; returns its peak resident set
@@ -291,10 +279,9 @@ int time_readers(const Options &options) {
         }
         timings[i].megabytes = file_megabytes(timings[i].path);
     }
-    kzqdump::KzqLibrary library;
-    const char *problem = nullptr;
-    if (!kzqdump::load_kzq_library(library, problem)) {
-        std::fprintf(stderr, "kzq_bench: %s\n", problem);
+    kzq_host::Library library;
+    if (!library.loaded()) {
+        std::fprintf(stderr, "kzq_bench: %s\n", library.problem().c_str());
         remove_all(timings);
         return 1;
     }
@@ -304,7 +291,7 @@ int time_readers(const Options &options) {
     // encodings of one content give the same entries.
     for (Timing &t : timings) {
         read_lines(t.path);
-        t.checked = read_entries(library, t.path, true);
+        t.checked = read_entries(library.exports(), t.path, true);
     }
     for (int round = 0; round < options.rounds; ++round) {
         for (Timing &t : timings) {
@@ -312,11 +299,11 @@ int time_readers(const Options &options) {
             t.lines = read_lines(t.path);
             t.lineSeconds.push_back(cpu_seconds() - start);
             start = cpu_seconds();
-            t.entries = read_entries(library, t.path);
+            t.entries = read_entries(library.exports(), t.path);
             t.entrySeconds.push_back(cpu_seconds() - start);
         }
     }
-    kzqdump::unload_kzq_library(library);
+    library.unload();
     remove_all(timings);
     for (const Timing &t : timings) {
         if (!t.lines.ok || !t.entries.ok || !t.checked.ok) {

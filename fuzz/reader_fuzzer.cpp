@@ -56,8 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, std::size_t size) {
     if (!write_input(bytes, size)) {
         fail("cannot write the input file");
     }
-    const kzq_reference::ReaderExports exports{KZQOpenRegFileRead, KZQGetNextRegFileLine,
-                                               KZQCloseRegFile};
+    const kzq_host::Exports exports{KZQOpenRegFileRead, KZQGetNextRegFileLine, KZQCloseRegFile,
+                                    KZQGetHostIPList};
     std::string difference = kzq_reference::compare_with_reference(
         exports, input_path(), std::string(reinterpret_cast<const char *>(bytes), size), 0);
     if (!difference.empty()) {

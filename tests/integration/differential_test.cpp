@@ -7,7 +7,7 @@
 //   --first=N (KZQ_DIFF_FIRST) starts at index N; --save=DIR (KZQ_DIFF_SAVE) keeps each file
 //   that disagrees in DIR. A disagreement names the seed and index that make its file again.
 #include "export_generator.h"
-#include "kzq_library.h"
+#include "host_library.h"
 #include "process.h"
 #include "reference_check.h"
 
@@ -90,33 +90,21 @@ bool write_file(const std::string &path, const std::string &bytes) {
 
 class Differential : public testing::Test {
 protected:
-    void SetUp() override {
-        const char *problem = nullptr;
-        ASSERT_TRUE(kzqdump::load_kzq_library(library_, problem)) << problem;
-        loaded_ = true;
-        exports_ = {library_.open, library_.next, library_.close};
-    }
-    void TearDown() override {
-        std::remove(path_.c_str());
-        if (loaded_) {
-            kzqdump::unload_kzq_library(library_);
-        }
-    }
+    void SetUp() override { ASSERT_TRUE(library_.loaded()) << library_.problem(); }
+    void TearDown() override { std::remove(path_.c_str()); }
 
     // Writes the bytes to this test's file and reads them both ways; empty when all agrees.
     std::string compare(const std::string &bytes) {
         if (!write_file(path_, bytes)) {
             return "cannot write " + path_;
         }
-        return kzq_reference::compare_with_reference(exports_, path_, bytes, kSlack);
+        return kzq_reference::compare_with_reference(library_.exports(), path_, bytes, kSlack);
     }
 
     // Room past the most that a call may write, where a write too many would show.
     static constexpr std::size_t kSlack = 64;
 
-    kzqdump::KzqLibrary library_;
-    bool loaded_ = false;
-    kzq_reference::ReaderExports exports_{};
+    kzq_host::Library library_;
     std::string path_ = kzq_test::temporary_path("kzq-differential-" + process_id() + ".reg");
 };
 
@@ -159,7 +147,7 @@ TEST_F(Differential, FixturesAgreeWithTheReference) {
         ++fixtures;
         std::string name = item.path().filename().string();
         std::string path = kzq_test::data_file(name);
-        EXPECT_EQ(kzq_reference::compare_with_reference(exports_, path, kzq_test::read_file(path),
+        EXPECT_EQ(kzq_reference::compare_with_reference(library_.exports(), path, kzq_test::read_file(path),
                                                         kSlack),
                   "")
             << name;

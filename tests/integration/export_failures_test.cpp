@@ -1,7 +1,8 @@
 // Every way in which a call of an export can fail, through the library loaded by name as a host
 // loads it: the call returns a code that its export may return, and the caller's buffers and
 // integers, filled with a pattern first, keep every byte of it.
-#include "kzq_library.h"
+#include "entry_reader.h"
+#include "host_library.h"
 #include "process.h"
 #include "result_names.h"
 
@@ -14,48 +15,25 @@
 
 namespace {
 
-constexpr char kPattern = static_cast<char>(0xA5);
-constexpr int32_t kIsKeyPattern = 0x5A5A5A5A;
-constexpr uint32_t kByteCountPattern = 0xA5A5A5A5u;
+using kzq_host::Exports;
+using kzq_host::Library;
 
-class Library {
-public:
-    Library() {
-        const char *problem = nullptr;
-        loaded_ = kzqdump::load_kzq_library(library_, problem);
-    }
-    ~Library() {
-        if (loaded_) {
-            kzqdump::unload_kzq_library(library_);
-        }
-    }
-    bool loaded() const { return loaded_; }
-    const kzqdump::KzqLibrary &operator*() const { return library_; }
-    const kzqdump::KzqLibrary *operator->() const { return &library_; }
-
-private:
-    kzqdump::KzqLibrary library_;
-    bool loaded_ = false;
-};
+constexpr char kPattern = kzq_host::EntryStorage::kPatternByte;
 
 // Reads to the first result that is not KZQ_SUCCESS, which the case's failing call follows.
-void read_to_the_end(const kzqdump::KzqLibrary &library) {
-    std::vector<char> name(4095), type(4095), data(4097);
-    int32_t isKey = 0;
-    uint32_t byteCount = 0;
-    for (int i = 0; i < 100000; ++i) {
-        if (library.next(&isKey, name.data(), data.data(), type.data(), &byteCount) !=
-            KZQ_SUCCESS) {
-            return;
-        }
+void read_to_the_end(const Exports &library) {
+    kzq_host::EntryReader reader(library);
+    int entries = 0;
+    if (kzq_host::read_entries(reader, [&](const kzq_host::Entry &) { return ++entries < 100000; }) ==
+        KZQ_SUCCESS) {
+        ADD_FAILURE() << "the file did not end";
     }
-    ADD_FAILURE() << "the file did not end";
 }
 
 struct NextFailure {
     const char *name;
     // Brings the library into the state in which the next call of KZQGetNextRegFileLine fails.
-    std::function<void(const kzqdump::KzqLibrary &)> setUp;
+    std::function<void(const Exports &)> setUp;
     std::vector<kzq_result_t> results; // what that call may return
 };
 
@@ -66,23 +44,22 @@ class FailedNext : public testing::TestWithParam<NextFailure> {};
 TEST_P(FailedNext, WritesNothing) {
     const NextFailure &c = GetParam();
     Library library;
-    ASSERT_TRUE(library.loaded());
-    c.setUp(*library);
+    ASSERT_TRUE(library.loaded()) << library.problem();
+    c.setUp(library.exports());
     // Each buffer is a little longer than the most that a call writes into it.
-    std::vector<char> name(4095 + 64, kPattern), type(4095 + 64, kPattern), data(4097 + 64, kPattern);
-    const std::vector<char> nameBefore = name, typeBefore = type, dataBefore = data;
+    kzq_host::EntryReader reader(library.exports(), 64, kzq_host::Refill::Pattern);
+    kzq_host::EntryStorage untouched(64);
+    untouched.fill_with_pattern();
     for (int call = 0; call < 2; ++call) {
-        int32_t isKey = kIsKeyPattern;
-        uint32_t byteCount = kByteCountPattern;
-        kzq_result_t result =
-            library->next(&isKey, name.data(), data.data(), type.data(), &byteCount);
+        kzq_result_t result = reader.next();
         EXPECT_NE(std::find(c.results.begin(), c.results.end(), result), c.results.end())
             << "call " << call << " returned " << kzq::result_name(result);
-        EXPECT_EQ(isKey, kIsKeyPattern);
-        EXPECT_EQ(byteCount, kByteCountPattern);
-        EXPECT_TRUE(name == nameBefore) << "keyOrName was written";
-        EXPECT_TRUE(type == typeBefore) << "type was written";
-        EXPECT_TRUE(data == dataBefore) << "data was written";
+        const kzq_host::EntryStorage &after = reader.storage();
+        EXPECT_EQ(after.isKey, untouched.isKey);
+        EXPECT_EQ(after.byteCount, untouched.byteCount);
+        EXPECT_TRUE(after.keyOrName == untouched.keyOrName) << "keyOrName was written";
+        EXPECT_TRUE(after.type == untouched.type) << "type was written";
+        EXPECT_TRUE(after.data == untouched.data) << "data was written";
     }
     library->close();
 }
@@ -91,28 +68,28 @@ INSTANTIATE_TEST_SUITE_P(
     States, FailedNext,
     testing::Values(
         NextFailure{"AtTheEndOfTheFile",
-                    [](const kzqdump::KzqLibrary &l) {
+                    [](const Exports &l) {
                         ASSERT_EQ(l.open(kzq_test::data_file("example.reg").c_str()), KZQ_SUCCESS);
                         read_to_the_end(l);
                     },
                     {KZQ_END_OF_FILE}},
         NextFailure{"InAFileWithoutEntries",
-                    [](const kzqdump::KzqLibrary &l) {
+                    [](const Exports &l) {
                         ASSERT_EQ(l.open(kzq_test::data_file("no_entries.reg").c_str()),
                                   KZQ_SUCCESS);
                     },
                     {KZQ_END_OF_FILE}},
         NextFailure{"AfterTheClose",
-                    [](const kzqdump::KzqLibrary &l) {
+                    [](const Exports &l) {
                         ASSERT_EQ(l.open(kzq_test::data_file("example.reg").c_str()), KZQ_SUCCESS);
                         ASSERT_EQ(l.close(), KZQ_SUCCESS);
                     },
                     {KZQ_ERR_FILE_READ}},
         // A host must not read with no file open; if it does, it still gets a failure.
-        NextFailure{"BeforeAnyOpen", [](const kzqdump::KzqLibrary &) {},
+        NextFailure{"BeforeAnyOpen", [](const Exports &) {},
                     {KZQ_ERR_FILE_READ, KZQ_END_OF_FILE}},
         NextFailure{"AfterAFailedOpen",
-                    [](const kzqdump::KzqLibrary &l) {
+                    [](const Exports &l) {
                         ASSERT_EQ(l.open(kzq_test::data_file("no-such-file.reg").c_str()),
                                   KZQ_ERR_FILE_OPEN);
                     },
@@ -121,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A directory opens for reading here, and then every read of it fails.
         ,
         NextFailure{"WhenTheReadFails",
-                    [](const kzqdump::KzqLibrary &l) {
+                    [](const Exports &l) {
                         ASSERT_EQ(l.open(kzq_test::program_directory().c_str()), KZQ_SUCCESS);
                     },
                     {KZQ_ERR_FILE_READ}}

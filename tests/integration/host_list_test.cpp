@@ -1,7 +1,7 @@
 // The exported host address list over the platform's real sockets layer, called as a host calls
 // it, natively and under Wine. Machines differ in their addresses, so these tests check the
 // list's shape and its agreement with other views of the same host, not particular addresses.
-#include "kzqtools.h"
+#include "host_library.h"
 #include "process.h"
 #include "result_names.h"
 
@@ -21,8 +21,6 @@
 
 namespace {
 
-// Room for 4096 addresses of 16 bytes and the ending zero: more than any host here has.
-constexpr std::size_t kListBytes = 16 * 4096 + 1;
 constexpr char kPattern = '\x5a';
 
 // 1 to 3 digits without a leading zero, at most 255, four times, joined by dots.
@@ -48,7 +46,7 @@ struct HostList {
 
 // Calls the export with a buffer filled with a nonzero pattern and reads the list back.
 HostList host_list() {
-    std::vector<char> buffer(kListBytes, kPattern);
+    std::vector<char> buffer(kzq_host::kHostListBytes, kPattern);
     HostList list;
     list.result = KZQGetHostIPList(buffer.data());
     if (list.result != KZQ_SUCCESS) {

@@ -1,9 +1,9 @@
 // A long-running host's life with the library, a thousand times over: loading it, opening
 // files (two without a close), unloading it; and threads that call the exports and end. After
 // it the process holds no more file handles than before and no more memory.
-#include "kzq_library.h"
+#include "entry_reader.h"
+#include "host_library.h"
 #include "process.h"
-#include "result_names.h"
 
 #include <gtest/gtest.h>
 
@@ -111,53 +111,25 @@ void run_on_new_thread(void (*work)(void *), void *argument) {
 }
 #endif
 
-class Library {
-public:
-    explicit Library(bool load = true) {
-        if (load) {
-            this->load();
-        }
-    }
-    ~Library() { unload(); }
-    void load() {
-        const char *problem = nullptr;
-        loaded_ = kzqdump::load_kzq_library(library_, problem);
-        ASSERT_TRUE(loaded_) << problem;
-    }
-    void unload() {
-        if (loaded_) {
-            kzqdump::unload_kzq_library(library_);
-            loaded_ = false;
-        }
-    }
-    const kzqdump::KzqLibrary &operator*() const { return library_; }
-    const kzqdump::KzqLibrary *operator->() const { return &library_; }
-
-private:
-    kzqdump::KzqLibrary library_;
-    bool loaded_ = false;
-};
+using kzq_host::Exports;
+using kzq_host::Library;
 
 // Reads at most `most` entries; returns the result that ended the read.
-kzq_result_t read_entries(const kzqdump::KzqLibrary &library, int most) {
-    std::vector<char> name(4095), type(4095), data(4097);
-    kzq_result_t result = KZQ_SUCCESS;
-    for (int i = 0; i < most && result == KZQ_SUCCESS; ++i) {
-        int32_t isKey = 0;
-        uint32_t byteCount = 0;
-        result = library.next(&isKey, name.data(), data.data(), type.data(), &byteCount);
-    }
-    return result;
+kzq_result_t read_entries(const Exports &library, int most) {
+    kzq_host::EntryReader reader(library);
+    int entries = 0;
+    return kzq_host::read_entries(reader, [&](const kzq_host::Entry &) { return ++entries < most; });
 }
 
 // One round: load, open a file and read into it, open a second one without closing the first
 // and read it to its end (hex values included), then unload with both still open.
 void load_open_twice_and_unload(const std::string &first, const std::string &second) {
     Library library;
+    ASSERT_TRUE(library.loaded()) << library.problem();
     ASSERT_EQ(library->open(first.c_str()), KZQ_SUCCESS);
-    ASSERT_EQ(read_entries(*library, 1), KZQ_SUCCESS);
+    ASSERT_EQ(read_entries(library.exports(), 1), KZQ_SUCCESS);
     ASSERT_EQ(library->open(second.c_str()), KZQ_SUCCESS);
-    ASSERT_EQ(read_entries(*library, 1000), KZQ_END_OF_FILE);
+    ASSERT_EQ(read_entries(library.exports(), 1000), KZQ_END_OF_FILE);
 }
 
 TEST(LifecycleSoak, LoadOpenTwiceAndUnloadLeavesNothingBehind) {
@@ -196,7 +168,7 @@ TEST(LifecycleSoak, LoadOpenTwiceAndUnloadLeavesNothingBehind) {
 }
 
 struct ThreadWork {
-    const kzqdump::KzqLibrary *library;
+    const Exports *library;
     std::string file;
     int failures = 0;
 };
@@ -204,11 +176,11 @@ struct ThreadWork {
 // What each thread does: a whole read of a file, then the host list, into its own buffers.
 void read_and_list(void *argument) {
     auto *work = static_cast<ThreadWork *>(argument);
-    const kzqdump::KzqLibrary &library = *work->library;
+    const Exports &library = *work->library;
     bool ok = library.open(work->file.c_str()) == KZQ_SUCCESS &&
               read_entries(library, 1000) == KZQ_END_OF_FILE &&
               library.close() == KZQ_SUCCESS;
-    std::vector<char> list(1024);
+    std::vector<char> list(kzq_host::kHostListBytes);
     switch (library.hostList(list.data())) {
     case KZQ_SUCCESS:
     case KZQ_ERR_WINSOCK_STARTUP:
@@ -226,10 +198,11 @@ void read_and_list(void *argument) {
 
 TEST(ThreadSoak, ThreadsThatCallTheExportsAndEndLeaveNothingBehind) {
     Library library;
+    ASSERT_TRUE(library.loaded()) << library.problem();
 #ifdef _WIN32
-    ThreadWork work{&*library, deletable_copy("hex_continuation.reg")};
+    ThreadWork work{&library.exports(), deletable_copy("hex_continuation.reg")};
 #else
-    ThreadWork work{&*library, kzq_test::data_file("hex_continuation.reg")};
+    ThreadWork work{&library.exports(), kzq_test::data_file("hex_continuation.reg")};
 #endif
     for (int i = 0; i < 10; ++i) {
         run_on_new_thread(read_and_list, &work);

@@ -18,10 +18,10 @@ __declspec(dllimport) char *__stdcall GetCommandLineA(void);
 __declspec(dllimport) __declspec(noreturn) void __stdcall ExitProcess(unsigned int code);
 
 /* The most the library writes into each buffer. */
-static char keyOrName[4095], type[4095], data[4097];
+static char keyOrName[KZQ_TEXT_BYTES], type[KZQ_TEXT_BYTES], data[KZQ_DATA_BYTES];
 
 /* One printed line: each byte of the three texts takes at most three characters. */
-static char line[3 * (4095 + 4095 + 4097) + 64];
+static char line[3 * (KZQ_TEXT_BYTES + KZQ_TEXT_BYTES + KZQ_DATA_BYTES) + 64];
 static DWORD lineLength;
 
 static void put_char(char c) { line[lineLength++] = c; }

@@ -1,5 +1,6 @@
 #include "reference_check.h"
 
+#include "entry_reader.h"
 #include "reference_reader.h"
 
 #include <cstdio>
@@ -9,22 +10,7 @@
 namespace kzq_reference {
 namespace {
 
-constexpr char kPattern = static_cast<char>(0xA5);
-constexpr int32_t kIsKeyPattern = 0x5A5A5A5A;
-constexpr uint32_t kByteCountPattern = 0xA5A5A5A5u;
-constexpr std::size_t kTextMost = 4095;
-constexpr std::size_t kDataMost = 4097;
-
-struct Storage {
-    int32_t isKey = kIsKeyPattern;
-    uint32_t byteCount = kByteCountPattern;
-    std::vector<char> name, type, data;
-
-    explicit Storage(std::size_t slack)
-        : name(kTextMost + slack, kPattern),
-          type(kTextMost + slack, kPattern),
-          data(kDataMost + slack, kPattern) {}
-};
+using kzq_host::EntryStorage;
 
 void put(std::vector<char> &buffer, const std::string &bytes) {
     std::memcpy(buffer.data(), bytes.data(), bytes.size());
@@ -33,9 +19,9 @@ void put(std::vector<char> &buffer, const std::string &bytes) {
 
 // The storage as a successful call leaves it: every text followed by its zero byte, byteCount
 // only for keys and hex values, every other byte as the pattern left it.
-void write_entry(const Entry &entry, Storage &storage) {
+void write_entry(const Entry &entry, EntryStorage &storage) {
     storage.isKey = entry.isKey ? 1 : 0;
-    put(storage.name, entry.name);
+    put(storage.keyOrName, entry.name);
     put(storage.type, entry.type);
     put(storage.data, entry.data);
     if (entry.writesByteCount) {
@@ -82,7 +68,7 @@ std::string buffer_difference(const char *field, const std::vector<char> &expect
     return {};
 }
 
-std::string storage_difference(const Storage &expected, const Storage &actual) {
+std::string storage_difference(const EntryStorage &expected, const EntryStorage &actual) {
     if (expected.isKey != actual.isKey) {
         return "isKey: reference " + hex(static_cast<uint32_t>(expected.isKey)) + ", library " +
                hex(static_cast<uint32_t>(actual.isKey));
@@ -91,7 +77,7 @@ std::string storage_difference(const Storage &expected, const Storage &actual) {
         return "byteCount: reference " + hex(expected.byteCount) + ", library " +
                hex(actual.byteCount);
     }
-    std::string difference = buffer_difference("keyOrName", expected.name, actual.name);
+    std::string difference = buffer_difference("keyOrName", expected.keyOrName, actual.keyOrName);
     if (difference.empty()) {
         difference = buffer_difference("type", expected.type, actual.type);
     }
@@ -103,26 +89,26 @@ std::string storage_difference(const Storage &expected, const Storage &actual) {
 
 // One call of KZQGetNextRegFileLine on pattern-filled storage, held against what the reference
 // expects of it: `entry` for a success, nothing written otherwise.
-std::string check_next(const ReaderExports &exports, std::size_t slack, kzq_result_t expectedResult,
-                       const Entry *entry) {
-    Storage expected(slack);
+std::string check_next(kzq_host::EntryReader &reader, std::size_t slack,
+                       kzq_result_t expectedResult, const Entry *entry) {
+    EntryStorage expected(slack);
+    expected.fill_with_pattern();
     if (entry != nullptr) {
         write_entry(*entry, expected);
     }
-    Storage actual(slack);
-    kzq_result_t result = exports.next(&actual.isKey, actual.name.data(), actual.data.data(),
-                                       actual.type.data(), &actual.byteCount);
+    kzq_result_t result = reader.next();
     if (result != expectedResult) {
         return "result: reference " + hex(expectedResult) + ", library " + hex(result);
     }
-    return storage_difference(expected, actual);
+    return storage_difference(expected, reader.storage());
 }
 
 } // namespace
 
-std::string compare_with_reference(const ReaderExports &exports, const std::string &path,
+std::string compare_with_reference(const kzq_host::Exports &exports, const std::string &path,
                                    const std::string &fileBytes, std::size_t slack) {
     std::vector<Entry> entries = read_entries(fileBytes);
+    kzq_host::EntryReader reader(exports, slack, kzq_host::Refill::Pattern);
     kzq_result_t opened = exports.open(path.c_str());
     if (opened != KZQ_SUCCESS) {
         return "open: " + hex(opened);
@@ -130,7 +116,7 @@ std::string compare_with_reference(const ReaderExports &exports, const std::stri
     // Every entry, then the end of the file twice: it stays at its end.
     for (std::size_t call = 0; call < entries.size() + 2; ++call) {
         bool isEntry = call < entries.size();
-        std::string difference = check_next(exports, slack, isEntry ? KZQ_SUCCESS : KZQ_END_OF_FILE,
+        std::string difference = check_next(reader, slack, isEntry ? KZQ_SUCCESS : KZQ_END_OF_FILE,
                                             isEntry ? &entries[call] : nullptr);
         if (!difference.empty()) {
             exports.close();
@@ -146,7 +132,7 @@ std::string compare_with_reference(const ReaderExports &exports, const std::stri
     if (kzq_result_t closed = exports.close(); closed != KZQ_SUCCESS) {
         return "close: " + hex(closed);
     }
-    std::string difference = check_next(exports, slack, KZQ_ERR_FILE_READ, nullptr);
+    std::string difference = check_next(reader, slack, KZQ_ERR_FILE_READ, nullptr);
     if (!difference.empty()) {
         return "read after the close: " + difference;
     }

@@ -1,12 +1,15 @@
 #include "reference_reader.h"
 
+#include "kzqtools.h"
+
 #include <cstddef>
 
 namespace kzq_reference {
 namespace {
 
-constexpr std::size_t kLineLimit = 4094;
-constexpr std::size_t kHexByteLimit = 4096;
+// A line and a hex value as long as the caller's buffers hold, less their zero bytes.
+constexpr std::size_t kLineLimit = KZQ_TEXT_BYTES - 1;
+constexpr std::size_t kHexByteLimit = KZQ_DATA_BYTES - 1;
 constexpr char16_t kReplacement = 0xFFFD;
 const std::string kRoot = "HKEY_LOCAL_MACHINE";
 

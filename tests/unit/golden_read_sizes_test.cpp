@@ -37,8 +37,8 @@ std::string dump(const std::string &content, std::size_t readSize) {
         }
         // kzqdump tells hex bytes from text by whether the call wrote byteCount.
         bool hasBytes = d.isKey == 0 && d.byteCount != kByteCountPattern;
-        kzqdump::DumpedEntry entry{d.isKey != 0,  d.name.c_str(), d.type.c_str(),
-                                   d.data.c_str(), hasBytes,       d.byteCount};
+        kzqdump::Entry entry{d.isKey != 0,  d.name.c_str(), d.type.c_str(),
+                             d.data.c_str(), hasBytes,       d.byteCount};
         out += kzqdump::format_entry(entry) + "\n";
     }
 }

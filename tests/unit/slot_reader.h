@@ -20,8 +20,8 @@ constexpr unsigned char kPattern = 0xA5;
 constexpr std::int32_t kIsKeyPattern = 0x5A5A5A5A;
 constexpr std::uint32_t kByteCountPattern = 0xA5A5A5A5u;
 // The most each buffer receives, and a guard after it that nothing may touch.
-constexpr std::size_t kTextMost = 4095;
-constexpr std::size_t kDataMost = 4097;
+constexpr std::size_t kTextMost = KZQ_TEXT_BYTES;
+constexpr std::size_t kDataMost = KZQ_DATA_BYTES;
 constexpr std::size_t kGuard = 64;
 
 struct Delivered {
@@ -33,7 +33,7 @@ struct Delivered {
     std::string data; // for a hex value, its bytes
 };
 
-// Checks that a buffer holds a zero-terminated text of `length` bytes and the pattern after it.
+// Checks that every byte of `buffer` from offset `from` on still holds the pattern.
 inline ::testing::AssertionResult pattern_after(const std::vector<char> &buffer, std::size_t from) {
     for (std::size_t i = from; i < buffer.size(); ++i) {
         if (static_cast<unsigned char>(buffer[i]) != kPattern) {

@@ -47,7 +47,7 @@ static int unexpected(const char *name, kzq_result_t result, int round)
  * with its frame pointer restoring the stack, so a moved stack pointer cannot outlive it. */
 static int read_rounds(void)
 {
-    static char name[4095], type[4095], data[4097];
+    static char name[KZQ_TEXT_BYTES], type[KZQ_TEXT_BYTES], data[KZQ_DATA_BYTES];
     int32_t isKey;
     uint32_t byteCount;
     kzq_result_t result;
@@ -87,7 +87,7 @@ static int read_rounds(void)
 /* Fewer rounds: each call starts Windows Sockets and resolves the host's name. */
 static int host_list_rounds(void)
 {
-    static char addresses[16 * 4096 + 1];
+    static char addresses[KZQ_ADDRESS_BYTES * 4096 + 1];
     kzq_result_t result;
     for (int round = 0; round < kHostListRounds; ++round) {
         memset(addresses, 0x5a, sizeof addresses);

@@ -1,7 +1,8 @@
 // The library against a real registry editor and a real file system, under Wine: exports that
 // the registry editor writes, imports that it makes from our fixtures, and the sharing of files
 // the library holds open.
-#include "kzq_library.h"
+#include "entry_reader.h"
+#include "host_library.h"
 #include "process.h"
 #include "result_names.h"
 
@@ -33,52 +34,25 @@ struct Export {
     kzq_result_t end = 0;
 };
 
-class Library {
-public:
-    Library() {
-        const char *problem = nullptr;
-        loaded_ = kzqdump::load_kzq_library(library_, problem);
-    }
-    ~Library() { unload(); }
-    bool loaded() const { return loaded_; }
-    const kzqdump::KzqLibrary &operator*() const { return library_; }
-    void unload() {
-        if (loaded_) {
-            kzqdump::unload_kzq_library(library_);
-            loaded_ = false;
+// Reads the whole file through the library.
+Export read_export(const kzq_host::Library &library, const std::string &path) {
+    Export e;
+    EXPECT_EQ(library->open(path.c_str()), KZQ_SUCCESS) << path;
+    kzq_host::EntryReader reader(library.exports());
+    e.end = kzq_host::read_entries(reader, [&e](const kzq_host::Entry &entry) {
+        if (entry.isKey) {
+            e.keys.push_back(entry.keyOrName);
+            return;
         }
-    }
-
-    Export read(const std::string &path) {
-        Export e;
-        EXPECT_EQ(library_.open(path.c_str()), KZQ_SUCCESS) << path;
-        std::vector<char> name(4095), type(4095), data(4097);
-        for (;;) {
-            int32_t isKey = 0;
-            uint32_t byteCount = 0xFFFFFFFFu;
-            e.end = library_.next(&isKey, name.data(), data.data(), type.data(), &byteCount);
-            if (e.end != KZQ_SUCCESS) {
-                break;
-            }
-            if (isKey != 0) {
-                e.keys.push_back(name.data());
-                continue;
-            }
-            Value v{type.data(), data.data(), false};
-            if (byteCount != 0xFFFFFFFFu) {
-                v.data.assign(data.data(), byteCount);
-                v.bytes = true;
-            }
-            e.values.emplace_back(name.data(), v);
+        Value v{entry.type, entry.data, entry.hasBytes};
+        if (entry.hasBytes) {
+            v.data.assign(entry.data, entry.byteCount);
         }
-        EXPECT_EQ(library_.close(), KZQ_SUCCESS);
-        return e;
-    }
-
-private:
-    kzqdump::KzqLibrary library_;
-    bool loaded_ = false;
-};
+        e.values.emplace_back(entry.keyOrName, v);
+    });
+    EXPECT_EQ(library->close(), KZQ_SUCCESS);
+    return e;
+}
 
 std::string unique(const std::string &stem) {
     return stem + std::to_string(GetCurrentProcessId());
@@ -97,9 +71,9 @@ Export exported_and_read(const std::string &key, const std::string &stem) {
     run_ok({kRegedit, "/e", file, key});
     EXPECT_EQ(kzq_test::read_file(file).substr(0, 2), "\xFF\xFE")
         << "the registry editor writes UTF-16LE";
-    Library library;
-    EXPECT_TRUE(library.loaded());
-    Export e = library.loaded() ? library.read(file) : Export{};
+    kzq_host::Library library;
+    EXPECT_TRUE(library.loaded()) << library.problem();
+    Export e = library.loaded() ? read_export(library, file) : Export{};
     DeleteFileA(file.c_str());
     return e;
 }
@@ -209,9 +183,9 @@ TEST_P(RegistryEditorImport, AgreesWithTheRegistryValueForValue) {
     std::string file = kzq_test::data_file(name + ".reg");
     bool eightBit = kzq_test::read_file(file).substr(0, 2) != "\xFF\xFE";
 
-    Library library;
-    ASSERT_TRUE(library.loaded());
-    Export e = library.read(file);
+    kzq_host::Library library;
+    ASSERT_TRUE(library.loaded()) << library.problem();
+    Export e = read_export(library, file);
     ASSERT_EQ(e.end, KZQ_END_OF_FILE);
     ASSERT_EQ(e.keys.size(), 1u);
 
@@ -344,8 +318,8 @@ TEST(RegistryEditorExport, DeliversLargeBinaryExpandAndMultiStringValuesAsStored
         EXPECT_EQ(v.type, c.typeWord);
         EXPECT_EQ(registry_type_of(v.type), s.type);
         ASSERT_TRUE(v.bytes);
-        // A value longer than the caller's 4096 bytes arrives as its first 4096.
-        EXPECT_EQ(v.data, s.bytes.substr(0, 4096));
+        // A value longer than the caller's buffer arrives as its first KZQ_DATA_BYTES - 1 bytes.
+        EXPECT_EQ(v.data, s.bytes.substr(0, KZQ_DATA_BYTES - 1));
     }
     EXPECT_EQ(values["After"].data, "still here") << "the entry after the large values";
 
@@ -368,9 +342,9 @@ TEST(Utf16Files, ArriveInTheAnsiCodePage) {
     WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
     CloseHandle(file);
 
-    Library library;
-    ASSERT_TRUE(library.loaded());
-    Export e = library.read(path);
+    kzq_host::Library library;
+    ASSERT_TRUE(library.loaded()) << library.problem();
+    Export e = read_export(library, path);
     ASSERT_EQ(e.values.size(), 2u);
     EXPECT_EQ(e.values[0].first, "Caf\xE9");
     EXPECT_EQ(e.values[0].second.data, "??x?");
@@ -386,9 +360,9 @@ std::string copy_of_fixture(const std::string &fixture, const std::string &name)
 
 TEST(FileSharing, AnOpenFileCannotBeDeletedUntilTheLibraryIsUnloaded) {
     std::string path = copy_of_fixture("example.reg", "kzq-held.reg");
-    Library library;
-    ASSERT_TRUE(library.loaded());
-    ASSERT_EQ((*library).open(path.c_str()), KZQ_SUCCESS);
+    kzq_host::Library library;
+    ASSERT_TRUE(library.loaded()) << library.problem();
+    ASSERT_EQ(library->open(path.c_str()), KZQ_SUCCESS);
     EXPECT_FALSE(DeleteFileA(path.c_str()));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
     library.unload();
@@ -398,10 +372,10 @@ TEST(FileSharing, AnOpenFileCannotBeDeletedUntilTheLibraryIsUnloaded) {
 TEST(FileSharing, AFilePushedOutOfTheSlotIsClosedByTheUnload) {
     std::string first = copy_of_fixture("example.reg", "kzq-first.reg");
     std::string second = copy_of_fixture("escapes.reg", "kzq-second.reg");
-    Library library;
-    ASSERT_TRUE(library.loaded());
-    ASSERT_EQ((*library).open(first.c_str()), KZQ_SUCCESS);
-    ASSERT_EQ((*library).open(second.c_str()), KZQ_SUCCESS);
+    kzq_host::Library library;
+    ASSERT_TRUE(library.loaded()) << library.problem();
+    ASSERT_EQ(library->open(first.c_str()), KZQ_SUCCESS);
+    ASSERT_EQ(library->open(second.c_str()), KZQ_SUCCESS);
     EXPECT_FALSE(DeleteFileA(first.c_str()));
     EXPECT_FALSE(DeleteFileA(second.c_str()));
     library.unload();
@@ -411,10 +385,10 @@ TEST(FileSharing, AFilePushedOutOfTheSlotIsClosedByTheUnload) {
 
 TEST(FileSharing, AClosedFileCanBeDeletedAtOnce) {
     std::string path = copy_of_fixture("example.reg", "kzq-closed.reg");
-    Library library;
-    ASSERT_TRUE(library.loaded());
-    ASSERT_EQ((*library).open(path.c_str()), KZQ_SUCCESS);
-    ASSERT_EQ((*library).close(), KZQ_SUCCESS);
+    kzq_host::Library library;
+    ASSERT_TRUE(library.loaded()) << library.problem();
+    ASSERT_EQ(library->open(path.c_str()), KZQ_SUCCESS);
+    ASSERT_EQ(library->close(), KZQ_SUCCESS);
     EXPECT_TRUE(DeleteFileA(path.c_str()));
 }
 

@@ -43,7 +43,7 @@ std::string json_string(const char *text) {
     return out + "\"";
 }
 
-std::string hex_bytes(const DumpedEntry &entry) {
+std::string hex_bytes(const Entry &entry) {
     std::string out;
     for (std::uint32_t i = 0; i < entry.byteCount; ++i) {
         append_hex_byte(out, static_cast<unsigned char>(entry.data[i]));
@@ -53,7 +53,7 @@ std::string hex_bytes(const DumpedEntry &entry) {
 
 } // namespace
 
-std::string format_entry(const DumpedEntry &entry) {
+std::string format_entry(const Entry &entry) {
     if (entry.isKey) {
         return "key\t" + escaped(entry.keyOrName);
     }
@@ -64,7 +64,7 @@ std::string format_entry(const DumpedEntry &entry) {
     return line + "\ttext\t" + escaped(entry.data);
 }
 
-std::string format_entry_json(const DumpedEntry &entry) {
+std::string format_entry_json(const Entry &entry) {
     if (entry.isKey) {
         return "{\"key\":" + json_string(entry.keyOrName) + "}";
     }

@@ -11,7 +11,8 @@
 // 0 at the end of the file, after the list or the version, 1 on a failure of the library, 2 on a
 // usage error and 3 when the library cannot be loaded.
 #include "entry_format.h"
-#include "kzq_library.h"
+#include "entry_reader.h"
+#include "host_library.h"
 #include "result_names.h"
 
 #include <cstdio>
@@ -26,16 +27,10 @@
 
 namespace {
 
-constexpr uint32_t kUntouched = 0xFFFFFFFFu;
-
 void print_line(const std::string &line) {
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fputc('\n', stdout);
 }
-
-// The library writes up to 16 bytes for each address and one more, but no host can know the
-// number of addresses beforehand; this is room for 4096 of them.
-constexpr std::size_t kHostListBytes = 16 * 4096 + 1;
 
 int usage() {
     std::fputs("usage: kzqdump [--json] FILE\n       kzqdump --ip\n       kzqdump --version\n",
@@ -43,8 +38,8 @@ int usage() {
     return 2;
 }
 
-int dump_host_list(const kzqdump::KzqLibrary &library) {
-    std::vector<char> list(kHostListBytes);
+int dump_host_list(const kzq_host::Exports &library) {
+    std::vector<char> list(kzq_host::kHostListBytes);
     kzq_result_t result = library.hostList(list.data());
     if (result != KZQ_SUCCESS) {
         std::fprintf(stderr, "kzqdump: --ip: %s\n", kzq::result_name(result));
@@ -56,26 +51,16 @@ int dump_host_list(const kzqdump::KzqLibrary &library) {
     return 0;
 }
 
-int dump_file(const kzqdump::KzqLibrary &library, const char *path, bool json) {
+int dump_file(const kzq_host::Exports &library, const char *path, bool json) {
     kzq_result_t result = library.open(path);
     if (result != KZQ_SUCCESS) {
         std::fprintf(stderr, "kzqdump: %s: %s\n", path, kzq::result_name(result));
         return 1;
     }
-    // The most the library writes into each buffer: 4095 bytes for a name or a type, 4097 for
-    // the data.
-    std::vector<char> keyOrName(4095), type(4095), data(4097);
-    for (;;) {
-        int32_t isKey = 0;
-        uint32_t byteCount = kUntouched;
-        result = library.next(&isKey, keyOrName.data(), data.data(), type.data(), &byteCount);
-        if (result != KZQ_SUCCESS) {
-            break;
-        }
-        kzqdump::DumpedEntry entry{isKey != 0, keyOrName.data(), type.data(), data.data(),
-                                   isKey == 0 && byteCount != kUntouched, byteCount};
+    kzq_host::EntryReader reader(library);
+    result = kzq_host::read_entries(reader, [json](const kzq_host::Entry &entry) {
         print_line(json ? kzqdump::format_entry_json(entry) : kzqdump::format_entry(entry));
-    }
+    });
     const char *name = kzq::result_name(result);
     print_line(json ? kzqdump::format_end_json(name) : kzqdump::format_end(name));
     library.close();
@@ -104,22 +89,21 @@ int main(int argc, char **argv) {
         print_line("kzqdump " KZQ_VERSION);
     }
 
-    kzqdump::KzqLibrary library;
-    const char *problem = nullptr;
-    if (!kzqdump::load_kzq_library(library, problem)) {
-        std::fprintf(stderr, "kzqdump: %s\n", problem);
+    kzq_host::Library library;
+    if (!library.loaded()) {
+        std::fprintf(stderr, "kzqdump: %s\n", library.problem().c_str());
         return 3;
     }
     int status = 0;
     if (version) {
-        std::string described = kzqdump::describe_kzq_library(library);
+        std::string described = library.describe();
         if (!described.empty()) {
             print_line(described);
         }
     } else {
-        status = hostList ? dump_host_list(library) : dump_file(library, argv[first], json);
+        status = hostList ? dump_host_list(library.exports())
+                          : dump_file(library.exports(), argv[first], json);
     }
     std::fflush(stdout);
-    kzqdump::unload_kzq_library(library);
     return status;
 }

@@ -1,4 +1,4 @@
-// The names of the result codes, for messages of hosts and tests.
+// The names of the result codes, for the messages of hosts and tests.
 #ifndef KZQ_RESULT_NAMES_H
 #define KZQ_RESULT_NAMES_H
 

@@ -1,0 +1,83 @@
+// The caller's side of KZQGetNextRegFileLine, written once for every host of our own: storage
+// of the sizes the header names, the rule that tells a hex value's bytes from a text, and the
+// loop that reads a file to its end.
+#ifndef KZQ_HOST_ENTRY_READER_H
+#define KZQ_HOST_ENTRY_READER_H
+
+#include "host_library.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <type_traits>
+#include <vector>
+
+namespace kzq_host {
+
+// The caller's storage for one call: each buffer the most that the header allows it, and
+// `slack` bytes more, where a write past that most would show.
+struct EntryStorage {
+    static constexpr char kPatternByte = static_cast<char>(0xA5);
+    static constexpr std::int32_t kPatternIsKey = 0x5A5A5A5A;
+
+    explicit EntryStorage(std::size_t slack = 0);
+    // Fills every byte of the buffers and isKey with the pattern and presets byteCount, so that
+    // whatever a call leaves as it was can be told from what it wrote.
+    void fill_with_pattern();
+
+    std::int32_t isKey = 0;
+    std::uint32_t byteCount = KZQ_NO_BYTES;
+    std::vector<char> keyOrName, type, data;
+};
+
+// What one successful call delivered; the texts point into the reader's storage.
+struct Entry {
+    bool isKey = false;
+    const char *keyOrName = nullptr;
+    const char *type = nullptr;
+    const char *data = nullptr;
+    bool hasBytes = false;        // a hex value: data holds byteCount bytes, then a zero byte
+    std::uint32_t byteCount = 0;  // valid when hasBytes
+};
+
+// Whether the storage is filled with the pattern before each call (for callers that check
+// every byte of it afterwards) or only isKey and byteCount are preset.
+enum class Refill { Presets, Pattern };
+
+class EntryReader {
+public:
+    explicit EntryReader(const Exports &exports, std::size_t slack = 0,
+                         Refill refill = Refill::Presets);
+
+    // One call of KZQGetNextRegFileLine. byteCount is preset to KZQ_NO_BYTES, so after a value
+    // data holds bytes exactly when the call changed it. On KZQ_SUCCESS entry() describes what
+    // arrived; on any other result the storage is as the call left it.
+    kzq_result_t next();
+    const Entry &entry() const { return entry_; }
+    const EntryStorage &storage() const { return storage_; }
+
+private:
+    const Exports &exports_;
+    EntryStorage storage_;
+    Entry entry_;
+    Refill refill_;
+};
+
+// Reads entries until a result other than KZQ_SUCCESS and returns it, handing each entry to
+// `visit`. A visit that returns false ends the read early, and KZQ_SUCCESS is returned.
+template <typename Visit> kzq_result_t read_entries(EntryReader &reader, Visit &&visit) {
+    for (;;) {
+        kzq_result_t result = reader.next();
+        if (result != KZQ_SUCCESS) {
+            return result;
+        }
+        if constexpr (std::is_void_v<decltype(visit(reader.entry()))>) {
+            visit(reader.entry());
+        } else if (!visit(reader.entry())) {
+            return KZQ_SUCCESS;
+        }
+    }
+}
+
+} // namespace kzq_host
+
+#endif

@@ -1,0 +1,56 @@
+// Loads kzqtools the way any host does: by its file name, with each of the four exports
+// resolved by name once. kzqdump, the benchmark and the tests reach the library through it.
+#ifndef KZQ_HOST_LIBRARY_H
+#define KZQ_HOST_LIBRARY_H
+
+#include "kzqtools.h"
+
+#include <cstddef>
+#include <string>
+
+namespace kzq_host {
+
+// The four exports, however a host reached them: resolved from the loaded library, or taken
+// from a program that links the library's code itself (the fuzz target).
+struct Exports {
+    kzq_result_t(KZQ_CALL *open)(const char *) = nullptr;
+    kzq_result_t(KZQ_CALL *next)(int32_t *, char *, char *, char *, uint32_t *) = nullptr;
+    kzq_result_t(KZQ_CALL *close)(void) = nullptr;
+    kzq_result_t(KZQ_CALL *hostList)(char *) = nullptr;
+};
+
+// No host can know the number of its addresses before the call; this is room for 4096.
+constexpr std::size_t kHostListBytes = KZQ_ADDRESS_BYTES * 4096 + 1;
+
+// The library that lies beside this program, loaded on construction and unloaded on
+// destruction or by unload().
+class Library {
+public:
+    Library() { load(); }
+    ~Library() { unload(); }
+    Library(const Library &) = delete;
+    Library &operator=(const Library &) = delete;
+
+    // Loads the library unless it is loaded; false, with problem() naming why, on failure.
+    bool load();
+    void unload();
+
+    bool loaded() const { return module_ != nullptr; }
+    const std::string &problem() const { return problem_; }
+    const Exports &exports() const { return exports_; }
+    const Exports *operator->() const { return &exports_; }
+
+    // Names the file the library was loaded from with the file version its version resource
+    // gives ("kzqtools.dll 1.0.0.0 (C:\path\kzqtools.dll)"), so that a user sees which build
+    // answered. Empty on Linux, where a shared object carries no version resource.
+    std::string describe() const;
+
+private:
+    void *module_ = nullptr;
+    Exports exports_;
+    std::string problem_;
+};
+
+} // namespace kzq_host
+
+#endif
