@@ -1,43 +1,47 @@
 #include "reg_reader.h"
 
 #include <cstring>
+#include <string_view>
 
 namespace kzq {
 namespace {
 
-struct Text {
-    const char *p;
-    std::size_t n;
-};
+constexpr std::string_view kRoot = "HKEY_LOCAL_MACHINE";
 
-constexpr char kRoot[] = "HKEY_LOCAL_MACHINE";
-constexpr std::size_t kRootLength = sizeof kRoot - 1;
+// Only the view's own members are used: the checked ones (substr, compare with a position)
+// would bring the C++ run-time's exception support into the library.
+bool starts_with(std::string_view t, std::string_view prefix) {
+    return t.size() >= prefix.size() && std::memcmp(t.data(), prefix.data(), prefix.size()) == 0;
+}
 
-bool starts_with(Text t, const char *prefix, std::size_t length) {
-    return t.n >= length && std::memcmp(t.p, prefix, length) == 0;
+// The first `n` characters of `t`, and what follows them.
+std::string_view first_of(std::string_view t, std::size_t n) { return {t.data(), n}; }
+std::string_view after(std::string_view t, std::size_t n) {
+    t.remove_prefix(n);
+    return t;
 }
 
 // The text of a line ends at its first zero byte.
-Text line_text(const Line &line, bool *hadZero) {
+std::string_view line_text(const Line &line, bool *hadZero) {
     *hadZero = line.textLength < line.length;
     return {line.text, line.textLength};
 }
 
-Text without_line_feed(Text t) {
-    if (t.n > 0 && t.p[t.n - 1] == '\n') {
-        --t.n;
+std::string_view without_line_feed(std::string_view t) {
+    if (!t.empty() && t.back() == '\n') {
+        t.remove_suffix(1);
     }
     return t;
 }
 
 // Names and string data: a backslash before a backslash or a quotation mark stands for that
 // second character; every other quotation mark is dropped; all else passes unchanged.
-std::size_t unescape(Text t, char *out) {
+std::size_t unescape(std::string_view t, char *out) {
     std::size_t length = 0;
-    for (std::size_t i = 0; i < t.n; ++i) {
-        char c = t.p[i];
-        if (c == '\\' && i + 1 < t.n && (t.p[i + 1] == '\\' || t.p[i + 1] == '"')) {
-            out[length++] = t.p[++i];
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        char c = t[i];
+        if (c == '\\' && i + 1 < t.size() && (t[i + 1] == '\\' || t[i + 1] == '"')) {
+            out[length++] = t[++i];
         } else if (c != '"') {
             out[length++] = c;
         }
@@ -46,22 +50,22 @@ std::size_t unescape(Text t, char *out) {
 }
 
 // Type words keep their text, without quotation marks.
-std::size_t drop_quotes(Text t, char *out) {
+std::size_t drop_quotes(std::string_view t, char *out) {
     std::size_t length = 0;
-    for (std::size_t i = 0; i < t.n; ++i) {
-        if (t.p[i] != '"') {
-            out[length++] = t.p[i];
+    for (char c : t) {
+        if (c != '"') {
+            out[length++] = c;
         }
     }
     return length;
 }
 
 // A dword's data text without quotation marks and with each run of backslashes cut to one.
-std::size_t prepare_dword(Text t, char *out) {
+std::size_t prepare_dword(std::string_view t, char *out) {
     std::size_t length = 0;
-    for (std::size_t i = 0; i < t.n; ++i) {
-        char c = t.p[i];
-        if (c == '"' || (c == '\\' && i + 1 < t.n && t.p[i + 1] == '\\')) {
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        char c = t[i];
+        if (c == '"' || (c == '\\' && i + 1 < t.size() && t[i + 1] == '\\')) {
             continue;
         }
         out[length++] = c;
@@ -69,31 +73,25 @@ std::size_t prepare_dword(Text t, char *out) {
     return length;
 }
 
-void read_key(Text line, Entry &entry) {
+void read_key(std::string_view line, Entry &entry) {
     // Only the leading '[' and the last ']' (with anything after it) frame the path; brackets
     // inside the path belong to it.
-    Text path{line.p + 1, line.n - 1};
-    for (std::size_t i = path.n; i > 0; --i) {
-        if (path.p[i - 1] == ']') {
-            path.n = i - 1;
-            break;
-        }
+    std::string_view path = after(line, 1);
+    if (std::size_t close = path.rfind(']'); close != std::string_view::npos) {
+        path = first_of(path, close);
     }
     std::size_t length = 0;
-    if (path.n > 0 && path.p[0] == '-') {
+    if (!path.empty() && path.front() == '-') {
         entry.name[length++] = '-';
-        ++path.p;
-        --path.n;
+        path.remove_prefix(1);
     }
     // A root name deeper in a path, or one that merely begins another word, is part of the
     // path; only a whole leading one is cut.
-    if (starts_with(path, kRoot, kRootLength) &&
-        (path.n == kRootLength || path.p[kRootLength] == '\\')) {
-        path.p += kRootLength;
-        path.n -= kRootLength;
+    if (starts_with(path, kRoot) && (path.size() == kRoot.size() || path[kRoot.size()] == '\\')) {
+        path.remove_prefix(kRoot.size());
     }
-    std::memcpy(entry.name + length, path.p, path.n);
-    entry.nameLength = length + path.n;
+    std::memcpy(entry.name + length, path.data(), path.size());
+    entry.nameLength = length + path.size();
     entry.isKey = true;
     entry.writesByteCount = true;
     entry.byteCount = 0;
@@ -101,49 +99,48 @@ void read_key(Text line, Entry &entry) {
 
 // Splits a value line after its name's closing quotation mark: the first '"=' after the opening
 // quotation mark whose quotation mark is not escaped. Returns the offset of that '"', or 0.
-std::size_t find_name_end(Text line) {
-    for (std::size_t i = 1; i + 1 < line.n; ++i) {
-        char c = line.p[i];
-        if (c == '\\' && (line.p[i + 1] == '\\' || line.p[i + 1] == '"')) {
+std::size_t find_name_end(std::string_view line) {
+    for (std::size_t i = 1; i + 1 < line.size(); ++i) {
+        char c = line[i];
+        if (c == '\\' && (line[i + 1] == '\\' || line[i + 1] == '"')) {
             ++i;
-        } else if (c == '"' && line.p[i + 1] == '=') {
+        } else if (c == '"' && line[i + 1] == '=') {
             return i;
         }
     }
     return 0;
 }
 
-// Reads the rest of a physical line into the decoder after a piece that the line limit cut,
-// or a whole continuation line. `last` receives the line's last character before its line
-// feed, and `any` whether it has one.
+// What is known of the end of the physical line whose text goes to the decoder.
 struct LineEnd {
-    char last = 0;
-    bool any = false;
-    bool zero = false;   // the text ended at a zero byte; the rest of the line is lost
+    char last = 0;        // its last character before the line feed, so far
+    bool any = false;     // whether it has any such character
+    bool zero = false;    // the text ended at a zero byte; the rest of the line is lost
     bool toColon = false; // the limit cut the first line before its colon: the hex text
                           // begins after the first colon in the rest of that line
 };
 
+// Feeds the decoder a piece of a physical line: the rest of a line that the limit cut, or a
+// whole continuation line.
 void feed_piece(HexDecoder &decoder, const Line &piece, LineEnd &end) {
     if (end.zero) {
         return;
     }
     bool hadZero = false;
-    Text t = line_text(piece, &hadZero);
+    std::string_view t = line_text(piece, &hadZero);
     end.zero = hadZero;
     if (end.toColon) {
-        const void *colon = std::memchr(t.p, ':', t.n);
-        if (colon == nullptr) {
+        std::size_t colon = t.find(':');
+        if (colon == std::string_view::npos) {
             return;
         }
-        std::size_t skipped = static_cast<std::size_t>(static_cast<const char *>(colon) - t.p) + 1;
-        t = {t.p + skipped, t.n - skipped};
+        t = after(t, colon + 1);
         end.toColon = false;
     }
-    decoder.feed(t.p, t.n);
-    Text visible = without_line_feed(t);
-    if (visible.n > 0) {
-        end.last = visible.p[visible.n - 1];
+    decoder.feed(t.data(), t.size());
+    std::string_view visible = without_line_feed(t);
+    if (!visible.empty()) {
+        end.last = visible.back();
         end.any = true;
     }
 }
@@ -209,72 +206,106 @@ void gather_hex(LineSource &lines, HexDecoder &decoder, bool firstLineCut, LineE
     }
 }
 
-kzq_result_t read_value(Text line, bool firstLineCut, bool hadZero, LineSource &lines,
-                        Memory &memory, Entry &entry) {
-    Text namePart{nullptr, 0};
-    Text right{nullptr, 0};
-    if (line.p[0] == '@') {
-        right = {line.p + 2, line.n - 2};
+enum class ValueKind { String, Dword, Hex, Other };
+
+// A value line cut into its parts: views into the line, nothing unescaped yet.
+struct ValueParts {
+    ValueKind kind = ValueKind::Other;
+    std::string_view name; // with its quotation marks; empty for the default value ('@=')
+    std::string_view type; // the type word, or the whole right side of a value of another kind
+    std::string_view data; // a string's quoted text, or what follows a type word's colon
+    bool hasColon = false; // a dword or hex type word is followed by a colon in this piece
+};
+
+ValueParts split_value_line(std::string_view line) {
+    ValueParts parts;
+    std::string_view right;
+    if (line.front() == '@') {
+        right = after(line, 2);
     } else if (std::size_t q = find_name_end(line); q != 0) {
-        namePart = {line.p, q + 1};
-        right = {line.p + q + 2, line.n - q - 2};
+        parts.name = first_of(line, q + 1);
+        right = after(line, q + 2);
     } else {
-        namePart = line;
+        parts.name = line;
     }
-
-    bool isString = right.n > 0 && right.p[0] == '"';
     // A string value's right side is all data; the other kinds name their type there.
-    Text type = isString ? Text{nullptr, 0} : right;
-    Text data{nullptr, 0};
-    bool isDword = starts_with(right, "dword", 5);
-    bool isHex = starts_with(right, "hex", 3);
-    bool hasColon = false;
-    if (isDword || isHex) {
-        if (const void *colon = std::memchr(right.p, ':', right.n)) {
-            type.n = static_cast<std::size_t>(static_cast<const char *>(colon) - right.p);
-            data = {right.p + type.n + 1, right.n - type.n - 1};
-            hasColon = true;
-        }
+    if (!right.empty() && right.front() == '"') {
+        parts.kind = ValueKind::String;
+        parts.data = right;
+        return parts;
     }
+    parts.type = right;
+    if (starts_with(right, "dword")) {
+        parts.kind = ValueKind::Dword;
+    } else if (starts_with(right, "hex")) {
+        parts.kind = ValueKind::Hex;
+    } else {
+        return parts;
+    }
+    if (std::size_t colon = right.find(':'); colon != std::string_view::npos) {
+        parts.type = first_of(right, colon);
+        parts.data = after(right, colon + 1);
+        parts.hasColon = true;
+    }
+    return parts;
+}
 
-    // The name and the type are views into the line's storage, which a hex value's continuation
-    // lines reuse: both are copied into the entry before any further line is read.
-    entry.nameLength = unescape(namePart, entry.name);
-    entry.typeLength = drop_quotes(type, entry.type);
+// A hex value is assembled in a block of kHexBlockSize bytes of its own, taken from the heap
+// and given back before the call returns, whatever the value's length. Hosts rely on both: the
+// one block per hex value and KZQ_ERR_NO_MEMORY when the heap has no room for it. Taking it
+// through `memory` is also where a test makes that allocation fail.
+kzq_result_t read_hex_data(const ValueParts &parts, bool firstLineCut, bool hadZero,
+                           LineSource &lines, Memory &memory, Entry &entry) {
+    void *block = memory.allocate(kHexBlockSize);
+    if (block == nullptr) {
+        return KZQ_ERR_NO_MEMORY;
+    }
+    auto *bytes = static_cast<unsigned char *>(block);
+    HexDecoder decoder(bytes);
+    decoder.feed(parts.data.data(), parts.data.size());
+    LineEnd end;
+    end.zero = hadZero;
+    // The type keeps what the first piece holds of it, but the bytes are not to be made of the
+    // type word's remainder: they start after the colon wherever the line holds it.
+    end.toColon = !parts.hasColon;
+    if (!parts.data.empty()) {
+        end.last = parts.data.back();
+        end.any = true;
+    }
+    gather_hex(lines, decoder, firstLineCut, end);
+    std::size_t count = decoder.finish();
+    std::memcpy(entry.data, bytes, count);
+    memory.release(block);
+    entry.dataLength = count;
+    entry.byteCount = static_cast<std::uint32_t>(count);
+    entry.writesByteCount = true;
+    return KZQ_SUCCESS;
+}
+
+kzq_result_t read_value(std::string_view line, bool firstLineCut, bool hadZero,
+                        LineSource &lines, Memory &memory, Entry &entry) {
+    ValueParts parts = split_value_line(line);
+    // The parts are views into the line's storage, which a hex value's continuation lines
+    // reuse: the name and the type are copied into the entry before any further line is read.
+    entry.nameLength = unescape(parts.name, entry.name);
+    entry.typeLength = drop_quotes(parts.type, entry.type);
     entry.isKey = false;
     entry.writesByteCount = false;
-    if (isHex) {
-        void *block = memory.allocate(kHexBlockSize);
-        if (block == nullptr) {
-            return KZQ_ERR_NO_MEMORY;
-        }
-        auto *bytes = static_cast<unsigned char *>(block);
-        HexDecoder decoder(bytes);
-        decoder.feed(data.p, data.n);
-        LineEnd end;
-        end.zero = hadZero;
-        // The type keeps what the first piece holds of it, but the bytes are not to be made of
-        // the type word's remainder: they start after the colon wherever the line holds it.
-        end.toColon = !hasColon;
-        if (data.n > 0) {
-            end.last = data.p[data.n - 1];
-            end.any = true;
-        }
-        gather_hex(lines, decoder, firstLineCut, end);
-        std::size_t count = decoder.finish();
-        std::memcpy(entry.data, bytes, count);
-        memory.release(block);
-        entry.dataLength = count;
-        entry.byteCount = static_cast<std::uint32_t>(count);
-        entry.writesByteCount = true;
-    } else if (isString) {
-        entry.dataLength = unescape(right, entry.data);
-    } else if (isDword) {
+    switch (parts.kind) {
+    case ValueKind::Hex:
+        return read_hex_data(parts, firstLineCut, hadZero, lines, memory, entry);
+    case ValueKind::String:
+        entry.dataLength = unescape(parts.data, entry.data);
+        break;
+    case ValueKind::Dword: {
         char prepared[Entry::kTextSize];
-        std::size_t length = prepare_dword(data, prepared);
+        std::size_t length = prepare_dword(parts.data, prepared);
         entry.dataLength = format_decimal(dword_value(prepared, length), entry.data);
-    } else {
+        break;
+    }
+    case ValueKind::Other:
         entry.dataLength = 0;
+        break;
     }
     return KZQ_SUCCESS;
 }
@@ -293,18 +324,18 @@ kzq_result_t read_entry(LineSource &lines, Memory &memory, Entry &entry) {
             break;
         }
         bool hadZero = false;
-        Text text = without_line_feed(line_text(line, &hadZero));
-        if (text.n == 0) {
+        std::string_view text = without_line_feed(line_text(line, &hadZero));
+        if (text.empty()) {
             continue;
         }
-        char first = text.p[0];
+        char first = text.front();
         if (first == '[') {
             entry.typeLength = 0;
             entry.dataLength = 0;
             read_key(text, entry);
             return KZQ_SUCCESS;
         }
-        if (first == '"' || (first == '@' && text.n >= 2 && text.p[1] == '=')) {
+        if (first == '"' || (first == '@' && text.size() >= 2 && text[1] == '=')) {
             return read_value(text, line.cut, hadZero, lines, memory, entry);
         }
     }

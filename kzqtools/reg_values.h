@@ -7,8 +7,10 @@
 
 namespace kzq {
 
-// The most bytes that a hex value delivers, and the size of the block it is assembled in.
+// The most bytes that a hex value delivers: the caller's data buffer less its zero byte.
 constexpr std::size_t kHexByteLimit = 4096;
+// The heap block that each hex value is assembled in. Its size is the one hosts were promised,
+// whatever the value's length, so it is twice what the bytes need.
 constexpr std::size_t kHexBlockSize = 8192;
 
 // A number read by the base-16 rule of strtol: leading white space, an optional sign, an
