@@ -47,11 +47,32 @@ class EntryReader {
 public:
     explicit EntryReader(const Exports &exports, std::size_t slack = 0,
                          Refill refill = Refill::Presets);
+    // The entry points into the reader's own storage.
+    EntryReader(const EntryReader &) = delete;
+    EntryReader &operator=(const EntryReader &) = delete;
 
     // One call of KZQGetNextRegFileLine. byteCount is preset to KZQ_NO_BYTES, so after a value
     // data holds bytes exactly when the call changed it. On KZQ_SUCCESS entry() describes what
-    // arrived; on any other result the storage is as the call left it.
-    kzq_result_t next();
+    // arrived; on any other result the storage is as the call left it. Inline, because the
+    // benchmark counts every instruction of a host's loop against a bare line loop.
+    kzq_result_t next() {
+        if (refill_ == Refill::Pattern) {
+            storage_.fill_with_pattern();
+        } else {
+            storage_.isKey = 0;
+            storage_.byteCount = KZQ_NO_BYTES;
+        }
+        kzq_result_t result =
+            exports_.next(&storage_.isKey, storage_.keyOrName.data(), storage_.data.data(),
+                          storage_.type.data(), &storage_.byteCount);
+        if (result == KZQ_SUCCESS) {
+            // Keys write byteCount too (0), so the rule tells bytes from text for values only.
+            entry_.isKey = storage_.isKey != 0;
+            entry_.hasBytes = !entry_.isKey && storage_.byteCount != KZQ_NO_BYTES;
+            entry_.byteCount = entry_.hasBytes ? storage_.byteCount : 0;
+        }
+        return result;
+    }
     const Entry &entry() const { return entry_; }
     const EntryStorage &storage() const { return storage_; }
 
