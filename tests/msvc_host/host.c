@@ -102,7 +102,7 @@ void host_main(void) {
     kzq_result_t result = KZQOpenRegFileRead(first_argument(GetCommandLineA()));
     while (result == KZQ_SUCCESS) {
         int32_t isKey = 0;
-        uint32_t byteCount = 0xFFFFFFFFu; /* written only for keys and hex values */
+        uint32_t byteCount = KZQ_NO_BYTES; /* written only for keys and hex values */
         result = KZQGetNextRegFileLine(&isKey, keyOrName, data, type, &byteCount);
         if (result != KZQ_SUCCESS) {
             break;
@@ -115,7 +115,7 @@ void host_main(void) {
             put_escaped(keyOrName);
             put_char('\t');
             put_escaped(type);
-            if (byteCount != 0xFFFFFFFFu) {
+            if (byteCount != KZQ_NO_BYTES) {
                 put_text("\tbytes\t");
                 put_decimal(byteCount);
                 put_char('\t');
