@@ -147,8 +147,8 @@ TEST_F(Differential, FixturesAgreeWithTheReference) {
         ++fixtures;
         std::string name = item.path().filename().string();
         std::string path = kzq_test::data_file(name);
-        EXPECT_EQ(kzq_reference::compare_with_reference(library_.exports(), path, kzq_test::read_file(path),
-                                                        kSlack),
+        EXPECT_EQ(kzq_reference::compare_with_reference(library_.exports(), path,
+                                                        kzq_test::read_file(path), kSlack),
                   "")
             << name;
     }

@@ -24,8 +24,8 @@ constexpr char kPattern = kzq_host::EntryStorage::kPatternByte;
 void read_to_the_end(const Exports &library) {
     kzq_host::EntryReader reader(library);
     int entries = 0;
-    if (kzq_host::read_entries(reader, [&](const kzq_host::Entry &) { return ++entries < 100000; }) ==
-        KZQ_SUCCESS) {
+    auto fewer_than_100000 = [&entries](const kzq_host::Entry &) { return ++entries < 100000; };
+    if (kzq_host::read_entries(reader, fewer_than_100000) == KZQ_SUCCESS) {
         ADD_FAILURE() << "the file did not end";
     }
 }

@@ -118,7 +118,8 @@ using kzq_host::Library;
 kzq_result_t read_entries(const Exports &library, int most) {
     kzq_host::EntryReader reader(library);
     int entries = 0;
-    return kzq_host::read_entries(reader, [&](const kzq_host::Entry &) { return ++entries < most; });
+    return kzq_host::read_entries(reader,
+                                  [&](const kzq_host::Entry &) { return ++entries < most; });
 }
 
 // One round: load, open a file and read into it, open a second one without closing the first

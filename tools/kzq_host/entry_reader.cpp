@@ -5,7 +5,9 @@
 namespace kzq_host {
 
 EntryStorage::EntryStorage(std::size_t slack)
-    : keyOrName(KZQ_TEXT_BYTES + slack), type(KZQ_TEXT_BYTES + slack), data(KZQ_DATA_BYTES + slack) {}
+    : keyOrName(KZQ_TEXT_BYTES + slack),
+      type(KZQ_TEXT_BYTES + slack),
+      data(KZQ_DATA_BYTES + slack) {}
 
 void EntryStorage::fill_with_pattern() {
     isKey = kPatternIsKey;

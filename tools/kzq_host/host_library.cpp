@@ -43,6 +43,8 @@ void Library::unload() {
     exports_ = Exports{};
 }
 
-std::string Library::describe() const { return loaded() ? describe_module(module_) : std::string(); }
+std::string Library::describe() const {
+    return loaded() ? describe_module(module_) : std::string();
+}
 
 } // namespace kzq_host
