@@ -1,7 +1,7 @@
 #!/bin/sh
-# Runs every test: native unit and integration tests (among them the check of the 32-bit
-# deliverables' export and import tables, so win32 is built first), the sanitizer build, and both
-# Windows builds under Wine. Every test set runs even when an earlier one fails.
+# Runs every test: native unit and integration tests, the sanitizer build, and both Windows builds
+# under Wine; each build also checks its own binaries' export and import tables. Every test set
+# runs even when an earlier one fails.
 set -eu
 cd "$(dirname "$0")/.."
 sh scripts/install-deps.sh
