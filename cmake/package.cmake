@@ -1,13 +1,37 @@
-# The release package: `cmake --install build/win32 --prefix dist` lays it out flat.
-install(TARGETS kzqtools
-    RUNTIME DESTINATION .
-    LIBRARY DESTINATION .
-    ARCHIVE DESTINATION .)
+# The release package. `cmake --install BUILD --component kzq_runtime` lays out what a host
+# needs, flat; on Windows the component kzq_debug holds the debug files of the shipped binaries,
+# and the target kzq_archives zips both components.
+install(TARGETS kzqtools DESTINATION . COMPONENT kzq_runtime)
 install(FILES
     ${PROJECT_SOURCE_DIR}/kzqtools/include/kzqtools.h
     ${PROJECT_SOURCE_DIR}/kzqtools/kzqtools.def
-    DESTINATION .)
-install(TARGETS kzqdump RUNTIME DESTINATION .)
-if(WIN32)
-    install(TARGETS svcremove RUNTIME DESTINATION .)
+    DESTINATION . COMPONENT kzq_runtime)
+install(TARGETS kzqdump RUNTIME DESTINATION . COMPONENT kzq_runtime)
+if(NOT WIN32)
+    return()
 endif()
+
+install(TARGETS svcremove RUNTIME DESTINATION . COMPONENT kzq_runtime)
+math(EXPR KZQ_PACKAGE_BITS "${CMAKE_SIZEOF_VOID_P} * 8")
+configure_file(${PROJECT_SOURCE_DIR}/package/README.txt.in ${CMAKE_BINARY_DIR}/README.txt @ONLY)
+install(FILES ${KZQ_MSVC_IMPORT_LIBRARY} ${CMAKE_BINARY_DIR}/README.txt
+    DESTINATION . COMPONENT kzq_runtime)
+set(shipped kzqtools kzqdump svcremove)
+foreach(target ${shipped})
+    install(FILES $<TARGET_FILE:${target}>.debug DESTINATION . COMPONENT kzq_debug)
+endforeach()
+
+set(KZQ_PACKAGE_NAME kzqtools-${PROJECT_VERSION}-win${KZQ_PACKAGE_BITS})
+set(KZQ_PACKAGE_DIR ${CMAKE_BINARY_DIR}/package)
+set(archives ${KZQ_PACKAGE_DIR}/${KZQ_PACKAGE_NAME}.zip
+    ${KZQ_PACKAGE_DIR}/${KZQ_PACKAGE_NAME}-debug.zip)
+add_custom_command(
+    OUTPUT ${archives} ${KZQ_PACKAGE_DIR}/SHA256SUMS
+    COMMAND sh ${PROJECT_SOURCE_DIR}/package/make-archives.sh ${CMAKE_COMMAND} ${CMAKE_BINARY_DIR}
+        ${KZQ_PACKAGE_DIR} ${KZQ_PACKAGE_NAME}
+    DEPENDS ${shipped} kzqtools_msvc_import_library ${KZQ_MSVC_IMPORT_LIBRARY}
+        ${PROJECT_SOURCE_DIR}/package/make-archives.sh ${CMAKE_BINARY_DIR}/README.txt
+        ${PROJECT_SOURCE_DIR}/kzqtools/include/kzqtools.h
+        ${PROJECT_SOURCE_DIR}/kzqtools/kzqtools.def
+    VERBATIM)
+add_custom_target(kzq_archives ALL DEPENDS ${archives})

@@ -1,8 +1,9 @@
 #!/bin/sh
-# Builds the 32-bit Windows release package into dist/ and shows it working under Wine: the
-# packaged kzqdump.exe reads a sample export through the packaged library, and svcremove.exe
-# answers a call without its argument. A machine that cannot start 32-bit programs says so
-# instead.
+# Builds the 32-bit Windows release package into dist/, beside the release and debug archives
+# of both Windows builds and their checksums, and shows it working under Wine: the packaged
+# kzqdump.exe names its version and the packaged library's, and reads a sample export through
+# that library, and svcremove.exe answers a call without its argument. A machine that cannot
+# start 32-bit programs says so instead.
 set -eu
 cd "$(dirname "$0")/.."
 sh scripts/install-deps.sh
@@ -10,9 +11,21 @@ sh scripts/install-deps.sh
 cmake --preset win32
 cmake --build --preset win32
 rm -rf dist
-cmake --install build/win32 --prefix dist
+cmake --install build/win32 --prefix dist --component kzq_runtime
+
+cmake --preset win64
+cmake --build --preset win64
+# Each build zips its release and debug archives; dist/SHA256SUMS lists all four.
+for preset in win32 win64; do
+    cp "build/$preset/package/"*.zip dist/
+    cat "build/$preset/package/SHA256SUMS"
+done >dist/SHA256SUMS
 echo "== dist/"
 ls -l dist
+echo "== dist/SHA256SUMS"
+cat dist/SHA256SUMS
+echo "== the 32-bit archive"
+unzip -l dist/kzqtools-*-win32.zip
 
 prefix="$PWD/build/win32/wineprefix"
 status=0
@@ -24,6 +37,8 @@ fi
 [ "$status" -eq 0 ] || exit "$status"
 trap 'sh cmake/wine-prefix.sh stop "$prefix"' EXIT
 export WINEPREFIX="$prefix"
+echo "== dist/kzqdump.exe --version (under Wine)"
+sh cmake/wine-run.sh dist/kzqdump.exe --version
 echo "== dist/kzqdump.exe tests/data/example.reg (under Wine)"
 sh cmake/wine-run.sh dist/kzqdump.exe "Z:$(pwd | tr / '\\')\\tests\\data\\example.reg"
 echo "== dist/svcremove.exe without its argument (under Wine)"

@@ -29,4 +29,29 @@ TEST_P(KzqdumpGolden, PrintsTheExpectedEntries) {
 INSTANTIATE_TEST_SUITE_P(Fixtures, KzqdumpGolden, testing::ValuesIn(kzq_test::golden_fixtures()),
                          [](const testing::TestParamInfo<std::string> &row) { return row.param; });
 
+// --version names kzqdump's own version and, on Windows, the file version of the DLL it loaded
+// and the file it came from.
+TEST(KzqdumpVersion, NamesItsOwnVersionAndTheLoadedLibrarys) {
+    kzq_test::ProcessResult run =
+        kzq_test::run_process({kzq_test::program_path("kzqdump"), "--version"});
+    ASSERT_TRUE(run.started);
+    std::string expected = "kzqdump " KZQ_VERSION "\n";
+#ifdef _WIN32
+    expected += "kzqtools.dll " KZQ_FILE_VERSION " (" + kzq_test::program_directory() +
+                "\\kzqtools.dll)\n";
+#endif
+    EXPECT_EQ(run.out, expected);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.exitCode, 0u);
+}
+
+TEST(KzqdumpVersion, TakesNoFurtherArgument) {
+    kzq_test::ProcessResult run =
+        kzq_test::run_process({kzq_test::program_path("kzqdump"), "--version", "extra"});
+    ASSERT_TRUE(run.started);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err.rfind("usage: kzqdump", 0), 0u) << run.err;
+    EXPECT_EQ(run.exitCode, 2u);
+}
+
 } // namespace

@@ -4,6 +4,8 @@
 
 #include "kzqtools.h"
 
+#include <string>
+
 namespace kzqdump {
 
 struct KzqLibrary {
@@ -23,6 +25,11 @@ struct KzqLibrary {
 // missing in `problem`.
 bool load_kzq_library(KzqLibrary &library, const char *&problem);
 void unload_kzq_library(KzqLibrary &library);
+
+// Names the file the library was loaded from with the file version its version resource gives
+// ("kzqtools.dll 1.0.0.0 (C:\path\kzqtools.dll)"), so that a user sees which build answered.
+// Empty on Linux, where a shared object carries no version resource.
+std::string describe_kzq_library(const KzqLibrary &library);
 
 } // namespace kzqdump
 

@@ -31,6 +31,8 @@ bool load_kzq_library(KzqLibrary &library, const char *&problem) {
     return true;
 }
 
+std::string describe_kzq_library(const KzqLibrary &) { return {}; }
+
 void unload_kzq_library(KzqLibrary &library) {
     if (library.module != nullptr) {
         dlclose(library.module);

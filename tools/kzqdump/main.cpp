@@ -4,11 +4,12 @@
 //   kzqdump FILE          one line an entry, for people
 //   kzqdump --json FILE   one JSON object a line, for scripts
 //   kzqdump --ip          the host's IPv4 addresses, one a line, in the library's order
+//   kzqdump --version     its own version and, on Windows, the loaded DLL's file version
 //
 // For a file, the last line names the result that ended the read: KZQ_END_OF_FILE, or the
 // failure. A failed address list prints its result's name on standard error. The exit status is
-// 0 at the end of the file or after the list, 1 on a failure of the library, 2 on a usage error
-// and 3 when the library cannot be loaded.
+// 0 at the end of the file, after the list or the version, 1 on a failure of the library, 2 on a
+// usage error and 3 when the library cannot be loaded.
 #include "entry_format.h"
 #include "kzq_library.h"
 #include "result_names.h"
@@ -37,7 +38,8 @@ void print_line(const std::string &line) {
 constexpr std::size_t kHostListBytes = 16 * 4096 + 1;
 
 int usage() {
-    std::fputs("usage: kzqdump [--json] FILE\n       kzqdump --ip\n", stderr);
+    std::fputs("usage: kzqdump [--json] FILE\n       kzqdump --ip\n       kzqdump --version\n",
+               stderr);
     return 2;
 }
 
@@ -88,14 +90,18 @@ int main(int argc, char **argv) {
     _setmode(_fileno(stdout), _O_BINARY);
 #endif
     bool hostList = argc > 1 && std::strcmp(argv[1], "--ip") == 0;
+    bool version = argc > 1 && std::strcmp(argv[1], "--version") == 0;
     bool json = false;
     int first = 1;
     if (argc > 1 && std::strcmp(argv[1], "--json") == 0) {
         json = true;
         first = 2;
     }
-    if (hostList ? argc != 2 : argc - first != 1) {
+    if (hostList || version ? argc != 2 : argc - first != 1) {
         return usage();
+    }
+    if (version) {
+        print_line("kzqdump " KZQ_VERSION);
     }
 
     kzqdump::KzqLibrary library;
@@ -104,7 +110,15 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "kzqdump: %s\n", problem);
         return 3;
     }
-    int status = hostList ? dump_host_list(library) : dump_file(library, argv[first], json);
+    int status = 0;
+    if (version) {
+        std::string described = kzqdump::describe_kzq_library(library);
+        if (!described.empty()) {
+            print_line(described);
+        }
+    } else {
+        status = hostList ? dump_host_list(library) : dump_file(library, argv[first], json);
+    }
     std::fflush(stdout);
     kzqdump::unload_kzq_library(library);
     return status;

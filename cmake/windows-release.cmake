@@ -1,0 +1,58 @@
+# What every shipped Windows binary gets: a version resource, its debug information in a file
+# of its own, and the same bytes from every build of the same sources.
+
+# Debug information for every object, so that a crash in a host can be symbolised from the
+# separate debug files; it changes no generated code.
+add_compile_options(-g)
+# Paths are recorded relative to the top of the source tree, so the folders a build ran in leave
+# no trace, and a debugger started there finds every source file. The compiler runs in the
+# build folder, which becomes the compilation directory; both therefore map to ".". GCC tries
+# the map given last first, so the build folder, which may lie inside the source folder, comes
+# second.
+add_compile_options(
+    -ffile-prefix-map=${CMAKE_SOURCE_DIR}=.
+    -ffile-prefix-map=${CMAKE_BINARY_DIR}=.)
+# Without this the linker writes the time of the link into every image.
+add_link_options(-Wl,--no-insert-timestamp)
+
+# FILEVERSION wants four numbers; a version of fewer parts counts the missing ones as 0.
+set(KZQ_VERSION_COMMAS "")
+foreach(part MAJOR MINOR PATCH TWEAK)
+    set(number "${PROJECT_VERSION_${part}}")
+    if(number STREQUAL "")
+        set(number 0)
+    endif()
+    list(APPEND KZQ_VERSION_COMMAS ${number})
+endforeach()
+string(REPLACE ";" "." KZQ_FILE_VERSION "${KZQ_VERSION_COMMAS}")
+string(REPLACE ";" "," KZQ_VERSION_COMMAS "${KZQ_VERSION_COMMAS}")
+
+# kzq_ship(TARGET DESCRIPTION): gives a shipped program or DLL its version resource and, after
+# each link, moves its debug information into TARGET_FILE.debug beside it, leaving a stripped
+# image that names that file in its debug link. The image in the build folder is then the one
+# that is tested and shipped.
+function(kzq_ship target description)
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "SHARED_LIBRARY")
+        set(KZQ_FILE_TYPE 2) # a DLL
+        set(KZQ_FILE_NAME ${target}${CMAKE_SHARED_LIBRARY_SUFFIX})
+    else()
+        set(KZQ_FILE_TYPE 1) # an application
+        set(KZQ_FILE_NAME ${target}${CMAKE_EXECUTABLE_SUFFIX})
+    endif()
+    set(KZQ_FILE_DESCRIPTION "${description}")
+    configure_file(${PROJECT_SOURCE_DIR}/package/version.rc.in
+        ${CMAKE_CURRENT_BINARY_DIR}/${target}_version.rc @ONLY)
+    target_sources(${target} PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/${target}_version.rc)
+
+    # objcopy stamps each image it writes with the time, unless SOURCE_DATE_EPOCH names one;
+    # 0 is what the linker writes without a time stamp.
+    set(objcopy ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=0 ${CMAKE_OBJCOPY})
+    add_custom_command(TARGET ${target} POST_BUILD
+        COMMAND ${objcopy} --only-keep-debug ${KZQ_FILE_NAME} ${KZQ_FILE_NAME}.debug
+        COMMAND ${objcopy} --strip-all --add-gnu-debuglink=${KZQ_FILE_NAME}.debug ${KZQ_FILE_NAME}
+        WORKING_DIRECTORY $<TARGET_FILE_DIR:${target}>
+        VERBATIM)
+    set_property(TARGET ${target} APPEND PROPERTY ADDITIONAL_CLEAN_FILES
+        $<TARGET_FILE:${target}>.debug)
+endfunction()
