@@ -86,7 +86,7 @@ protected:
         ASSERT_EQ(command_status("cd '" + scratch + "' && unzip -q '" + archive("") +
                                  "' && unzip -q '" + archive("-debug") + "'"),
                   0)
-            << "build the " << build.name << " preset first";
+            << "this build has no " << build.name << " archives";
         unpacked = scratch + "/" + name;
     }
     void TearDown() override {
