@@ -4,28 +4,33 @@
 //   cmake --preset bench && cmake --build --preset bench
 //   build/bench/bin/kzq_bench [--size MB] [--rounds N] [--memory MB[,MB...]] [--dir DIR]
 //
-// --size      the export that is timed, in megabytes (default 100)
-// --rounds    how often each reader runs; the two alternate, and the median counts (default 5)
+// --size      the 8-bit text of each timed export, in megabytes (default 100)
+// --rounds    how often each reader reads each export; all of them alternate, and the median
+//             counts (default 5)
 // --memory    the exports whose peak memory is measured (default 10,1024; 0 skips it)
 // --dir       where the generated exports are written and deleted again (default /tmp)
 //
-// The export is generated the way the registry editor writes one: CR LF line ends, keys with
-// deep paths, strings with escaped backslashes and quotation marks, default values, dwords over
-// the whole range, and hex, hex(2) and hex(7) values wrapped over continuation lines at the
-// editor's width. Reader (a) is the standard library's line read with the 4095-byte limit and
-// nothing else (this platform's C library has no text mode, so it leaves CR LF alone); reader
-// (b) loads the library by name and takes every entry through the exports into buffers of the
-// documented sizes. The ratio (b)/(a) is the cost of a full read in units
-// of a bare line loop. Peak memory is each reader's maximum resident set, in a process of its
-// own, so that neither the generator nor the other reader counts.
+// The exports are generated the way the registry editor writes them (export_generator.h): a
+// typical mix of keys and values, and a hex-heavy one, each in the 8-bit form and in the
+// UTF-16LE form of the same content, which has twice the bytes. Reader (a) is the standard
+// library's line read with the 4095-byte limit and nothing else: this platform's C library has
+// no text mode, so it leaves CR LF alone, and over a UTF-16LE file it splits the bytes at each
+// 0x0A without converting anything. Reader (b) loads the library by name and takes every entry
+// through the exports into buffers of the documented sizes. The ratio (b)/(a) is the cost of a
+// full read in units of a bare line loop; the UTF-16LE full read is also set against the 8-bit
+// full read of the same content. Times are CPU time, user and system, of the reading thread,
+// so that other work on the machine lengthens neither. Peak memory is each reader's maximum
+// resident set, in a process of its own, so that neither the generator nor the other reader
+// counts.
+#include "export_generator.h"
 #include "kzq_library.h"
 
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -35,120 +40,33 @@
 
 namespace {
 
+using kzqbench::Content;
+using kzqbench::Encoding;
+
 constexpr double kMegabyte = 1024.0 * 1024.0;
 
-// A fixed sequence, so that every run times the same file.
-class Random {
-public:
-    std::uint32_t next() {
-        state_ ^= state_ << 13;
-        state_ ^= state_ >> 7;
-        state_ ^= state_ << 17;
-        return static_cast<std::uint32_t>(state_ >> 32);
-    }
-    std::uint32_t below(std::uint32_t n) { return next() % n; }
-
-private:
-    std::uint64_t state_ = 0x9E3779B97F4A7C15ull;
+struct Form {
+    const char *label;
+    const char *tag; // names the form on a child's command line and in file names
+    Content content;
+    Encoding encoding;
 };
 
-const char *const kWords[] = {"Software", "Microsoft", "Windows",  "CurrentVersion", "Explorer",
-                              "Services", "Parameters", "Classes", "Interface",      "Policies",
-                              "Control",  "Session Manager", "Environment", "Tcpip", "{4D36E96A-E325-11CE-BFC1-08002BE10318}"};
-constexpr std::size_t kWordCount = sizeof kWords / sizeof kWords[0];
+const Form kForms[] = {
+    {"8-bit", "bytes", Content::Mixed, Encoding::Bytes},
+    {"UTF-16LE", "utf16", Content::Mixed, Encoding::Utf16le},
+    {"hex-heavy 8-bit", "hex-bytes", Content::HexHeavy, Encoding::Bytes},
+    {"hex-heavy UTF-16LE", "hex-utf16", Content::HexHeavy, Encoding::Utf16le},
+};
+constexpr std::size_t kFormCount = sizeof kForms / sizeof kForms[0];
 
-// Writes one hex value as the registry editor does: pairs separated by commas, a line ended by
-// a backslash before it would pass 80 columns, continuation lines indented by two blanks.
-void append_hex(std::string &out, const std::string &name, const std::string &typeWord,
-                const std::vector<unsigned char> &bytes) {
-    static const char digits[] = "0123456789abcdef";
-    std::string line = "\"" + name + "\"=" + typeWord + ":";
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        line += digits[bytes[i] >> 4];
-        line += digits[bytes[i] & 15];
-        if (i + 1 < bytes.size()) {
-            line += ',';
-            if (line.size() > 76) {
-                out += line;
-                out += "\\\r\n";
-                line = "  ";
-            }
-        }
-    }
-    out += line;
-    out += "\r\n";
-}
-
-std::vector<unsigned char> utf16(const std::string &text, bool doubleZero) {
-    std::vector<unsigned char> bytes;
-    for (char c : text) {
-        bytes.push_back(static_cast<unsigned char>(c));
-        bytes.push_back(0);
-    }
-    bytes.insert(bytes.end(), doubleZero ? 4 : 2, 0);
-    return bytes;
-}
-
-void append_key(std::string &out, Random &random) {
-    out += "[HKEY_LOCAL_MACHINE";
-    std::uint32_t depth = 3 + random.below(8);
-    for (std::uint32_t i = 0; i < depth; ++i) {
-        out += '\\';
-        out += kWords[random.below(kWordCount)];
-    }
-    out += "]\r\n";
-}
-
-void append_values(std::string &out, Random &random) {
-    char text[128];
-    std::snprintf(text, sizeof text, "@=\"Default %u\"\r\n", random.next());
-    out += text;
-    std::snprintf(text, sizeof text,
-                  "\"InstallPath\"=\"C:\\\\Program Files\\\\%s\\\\bin\\\\tool%u.exe\"\r\n",
-                  kWords[random.below(kWordCount)], random.below(100));
-    out += text;
-    std::snprintf(text, sizeof text, "\"Description\"=\"The \\\"%s\\\" component, build %u\"\r\n",
-                  kWords[random.below(kWordCount)], random.below(10000));
-    out += text;
-    std::snprintf(text, sizeof text, "\"Flags\"=dword:%08x\r\n", random.next());
-    out += text;
-    std::snprintf(text, sizeof text, "\"Count\"=dword:%08x\r\n", random.below(256));
-    out += text;
-    std::vector<unsigned char> bytes(8 + random.below(120));
-    for (auto &b : bytes) {
-        b = static_cast<unsigned char>(random.next());
-    }
-    append_hex(out, "Blob", "hex", bytes);
-    append_hex(out, "Expand", "hex(2)", utf16("%SystemRoot%\\system32\\drivers\\etc", false));
-    append_hex(out, "Multi", "hex(7)",
-               utf16(std::string("first\0second\0third", 18), true));
-}
-
-bool generate(const std::string &path, std::uint64_t size) {
-    std::FILE *f = std::fopen(path.c_str(), "wb");
-    if (f == nullptr) {
-        return false;
-    }
-    Random random;
-    std::string chunk = "Windows Registry Editor Version 5.00\r\n\r\n";
-    std::uint64_t written = 0;
-    bool ok = true;
-    while (ok && written < size) {
-        append_key(chunk, random);
-        append_values(chunk, random);
-        chunk += "\r\n";
-        if (chunk.size() >= (1u << 20) || written + chunk.size() >= size) {
-            ok = std::fwrite(chunk.data(), 1, chunk.size(), f) == chunk.size();
-            written += chunk.size();
-            chunk.clear();
-        }
-    }
-    return std::fclose(f) == 0 && ok;
-}
+// The forms whose peak memory is measured: one of each encoding.
+const Form *const kMemoryForms[] = {&kForms[0], &kForms[1]};
 
 struct Outcome {
     bool ok = false;
     std::uint64_t count = 0; // lines or entries, so that no work can be left out
+    std::uint64_t digest = 0; // of every entry's outputs, when asked for
 };
 
 Outcome read_lines(const std::string &path) {
@@ -166,8 +84,19 @@ Outcome read_lines(const std::string &path) {
     return o;
 }
 
-Outcome read_entries(const kzqdump::KzqLibrary &library, const std::string &path) {
+void mix(std::uint64_t &digest, const void *bytes, std::size_t length) {
+    const auto *b = static_cast<const unsigned char *>(bytes);
+    for (std::size_t i = 0; i < length; ++i) {
+        digest = (digest ^ b[i]) * 0x100000001B3ull;
+    }
+}
+
+// Reads every entry; with `withDigest` also folds each one's outputs into a digest, so that
+// two files of the same content can be shown to give the same entries.
+Outcome read_entries(const kzqdump::KzqLibrary &library, const std::string &path,
+                     bool withDigest = false) {
     Outcome o;
+    o.digest = 0xCBF29CE484222325ull;
     if (library.open(path.c_str()) != KZQ_SUCCESS) {
         return o;
     }
@@ -181,20 +110,45 @@ Outcome read_entries(const kzqdump::KzqLibrary &library, const std::string &path
             break;
         }
         ++o.count;
+        if (withDigest) {
+            mix(o.digest, &isKey, sizeof isKey);
+            mix(o.digest, &byteCount, sizeof byteCount);
+            mix(o.digest, name.data(), std::strlen(name.data()) + 1);
+            mix(o.digest, type.data(), std::strlen(type.data()) + 1);
+            std::size_t dataLength = std::strlen(data.data());
+            mix(o.digest, data.data(), std::max<std::size_t>(dataLength, byteCount) + 1);
+        }
     }
     o.ok = result == KZQ_END_OF_FILE;
     library.close();
     return o;
 }
 
-double seconds_of(const std::chrono::steady_clock::time_point &start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+// The CPU time of this thread, in user and in system mode: the readers run one after another
+// in this thread, and the time counts only while it runs, however busy the machine is.
+double cpu_seconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     std::size_t n = v.size();
     return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+double file_megabytes(const std::string &path) {
+    std::FILE *f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr || std::fseek(f, 0, SEEK_END) != 0) {
+        if (f != nullptr) {
+            std::fclose(f);
+        }
+        return 0;
+    }
+    long size = std::ftell(f);
+    std::fclose(f);
+    return static_cast<double>(size) / kMegabyte;
 }
 
 // The child's side of a memory measurement: reads the file one way and reports by exit status.
@@ -266,73 +220,138 @@ bool parse(int argc, char **argv, Options &options) {
     return argc % 2 == 1 && options.sizeMb > 0 && options.rounds > 0;
 }
 
-std::string export_path(const Options &options, std::uint64_t mb) {
-    return options.dir + "/kzq-bench-" + std::to_string(getpid()) + "-" + std::to_string(mb) +
-           "mb.reg";
+std::string export_path(const Options &options, const Form &form, std::uint64_t mb) {
+    return options.dir + "/kzq-bench-" + std::to_string(getpid()) + "-" + form.tag + "-" +
+           std::to_string(mb) + "mb.reg";
+}
+
+bool generate(const std::string &path, const Form &form, std::uint64_t mb) {
+    if (kzqbench::generate_export(path, form.content, form.encoding, mb * 1024 * 1024)) {
+        return true;
+    }
+    std::fprintf(stderr, "kzq_bench: cannot write %s\n", path.c_str());
+    return false;
+}
+
+struct Timing {
+    std::string path;
+    double megabytes = 0;
+    Outcome lines, entries, checked;
+    std::vector<double> lineSeconds, entrySeconds;
+};
+
+void remove_all(const std::vector<Timing> &timings) {
+    for (const Timing &t : timings) {
+        std::remove(t.path.c_str());
+    }
+}
+
+// The forms come in pairs of one content, 8-bit first: each pair must give the same entries.
+bool same_entries(const std::vector<Timing> &timings) {
+    bool same = true;
+    for (std::size_t i = 0; i + 1 < timings.size(); i += 2) {
+        const Outcome &bytes = timings[i].checked;
+        const Outcome &utf16 = timings[i + 1].checked;
+        if (bytes.count != utf16.count || bytes.digest != utf16.digest) {
+            std::fprintf(stderr, "kzq_bench: the %s and %s exports give different entries\n",
+                         kForms[i].label, kForms[i + 1].label);
+            same = false;
+        }
+    }
+    return same;
+}
+
+void print_timings(const std::vector<Timing> &timings) {
+    std::printf("%-20s %8s %16s %16s %9s %10s\n", "export", "file MB", "(a) line loop",
+                "(b) full read", "(b)/(a)", "entries");
+    for (std::size_t i = 0; i < kFormCount; ++i) {
+        const Timing &t = timings[i];
+        double a = median(t.lineSeconds);
+        double b = median(t.entrySeconds);
+        std::printf("%-20s %8.1f %11.1f MB/s %11.1f MB/s %9.2f %10llu\n", kForms[i].label,
+                    t.megabytes, t.megabytes / a, t.megabytes / b, b / a,
+                    static_cast<unsigned long long>(t.entries.count));
+    }
+    for (std::size_t i = 0; i + 1 < kFormCount; i += 2) {
+        double bytes = median(timings[i].entrySeconds);
+        double utf16 = median(timings[i + 1].entrySeconds);
+        std::printf("full read, %s against %s, same content: %.2f times the time\n",
+                    kForms[i + 1].label, kForms[i].label, utf16 / bytes);
+    }
+    std::printf("goals: 8-bit (b)/(a) at most 1.20; UTF-16LE against 8-bit at most 1.50\n");
 }
 
 int time_readers(const Options &options) {
-    std::string path = export_path(options, options.sizeMb);
-    if (!generate(path, options.sizeMb * 1024 * 1024)) {
-        std::fprintf(stderr, "kzq_bench: cannot write %s\n", path.c_str());
-        return 1;
+    std::vector<Timing> timings(kFormCount);
+    for (std::size_t i = 0; i < kFormCount; ++i) {
+        timings[i].path = export_path(options, kForms[i], options.sizeMb);
+        if (!generate(timings[i].path, kForms[i], options.sizeMb)) {
+            remove_all(timings);
+            return 1;
+        }
+        timings[i].megabytes = file_megabytes(timings[i].path);
     }
     kzqdump::KzqLibrary library;
     const char *problem = nullptr;
     if (!kzqdump::load_kzq_library(library, problem)) {
         std::fprintf(stderr, "kzq_bench: %s\n", problem);
-        std::remove(path.c_str());
+        remove_all(timings);
         return 1;
     }
-    double mb = static_cast<double>(options.sizeMb * 1024 * 1024) / kMegabyte;
-    std::printf("export: %.0f MB, %d rounds, readers alternating\n", mb, options.rounds);
-    std::vector<double> lineSeconds, entrySeconds;
-    Outcome lines, entries;
-    // One untimed read of each warms the page cache and the library alike.
-    read_lines(path);
-    read_entries(library, path);
+    std::printf("exports of %llu MB of 8-bit text each, %d rounds, all readers alternating\n",
+                static_cast<unsigned long long>(options.sizeMb), options.rounds);
+    // One untimed read of each warms the page cache and the library, and checks that both
+    // encodings of one content give the same entries.
+    for (Timing &t : timings) {
+        read_lines(t.path);
+        t.checked = read_entries(library, t.path, true);
+    }
     for (int round = 0; round < options.rounds; ++round) {
-        auto start = std::chrono::steady_clock::now();
-        lines = read_lines(path);
-        lineSeconds.push_back(seconds_of(start));
-        start = std::chrono::steady_clock::now();
-        entries = read_entries(library, path);
-        entrySeconds.push_back(seconds_of(start));
+        for (Timing &t : timings) {
+            double start = cpu_seconds();
+            t.lines = read_lines(t.path);
+            t.lineSeconds.push_back(cpu_seconds() - start);
+            start = cpu_seconds();
+            t.entries = read_entries(library, t.path);
+            t.entrySeconds.push_back(cpu_seconds() - start);
+        }
     }
     kzqdump::unload_kzq_library(library);
-    std::remove(path.c_str());
-    if (!lines.ok || !entries.ok) {
-        std::fprintf(stderr, "kzq_bench: a read did not reach the end of the file\n");
+    remove_all(timings);
+    for (const Timing &t : timings) {
+        if (!t.lines.ok || !t.entries.ok || !t.checked.ok) {
+            std::fprintf(stderr, "kzq_bench: a read did not reach the end of %s\n",
+                         t.path.c_str());
+            return 1;
+        }
+    }
+    if (!same_entries(timings)) {
         return 1;
     }
-    double a = median(lineSeconds);
-    double b = median(entrySeconds);
-    std::printf("(a) line loop:   %8.1f MB/s  (%llu lines)\n", mb / a,
-                static_cast<unsigned long long>(lines.count));
-    std::printf("(b) full read:   %8.1f MB/s  (%llu entries)\n", mb / b,
-                static_cast<unsigned long long>(entries.count));
-    std::printf("ratio (b)/(a):   %8.2f\n", b / a);
+    print_timings(timings);
     return 0;
 }
 
 int measure_memory(const Options &options, const char *self) {
     for (std::uint64_t mb : options.memoryMb) {
-        std::string path = export_path(options, mb);
-        if (!generate(path, mb * 1024 * 1024)) {
-            std::fprintf(stderr, "kzq_bench: cannot write %s\n", path.c_str());
-            return 1;
+        for (const Form *form : kMemoryForms) {
+            std::string path = export_path(options, *form, mb);
+            if (!generate(path, *form, mb)) {
+                std::remove(path.c_str());
+                return 1;
+            }
+            long lines = peak_of_child(self, "lines", path);
+            long entries = peak_of_child(self, "entries", path);
+            std::remove(path.c_str());
+            if (lines < 0 || entries < 0) {
+                std::fprintf(stderr, "kzq_bench: a reader of the %llu MB %s export failed\n",
+                             static_cast<unsigned long long>(mb), form->label);
+                return 1;
+            }
+            std::printf("peak memory, %5llu MB %-8s export: (a) %6.1f MB  (b) %6.1f MB\n",
+                        static_cast<unsigned long long>(mb), form->label,
+                        static_cast<double>(lines) / 1024, static_cast<double>(entries) / 1024);
         }
-        long lines = peak_of_child(self, "lines", path);
-        long entries = peak_of_child(self, "entries", path);
-        std::remove(path.c_str());
-        if (lines < 0 || entries < 0) {
-            std::fprintf(stderr, "kzq_bench: a reader of the %llu MB export failed\n",
-                         static_cast<unsigned long long>(mb));
-            return 1;
-        }
-        std::printf("peak memory, %5llu MB export: (a) %6.1f MB  (b) %6.1f MB\n",
-                    static_cast<unsigned long long>(mb), static_cast<double>(lines) / 1024,
-                    static_cast<double>(entries) / 1024);
     }
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/code_page.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace kzq {
@@ -18,6 +19,44 @@ static_assert(LineSource::kTextCapacity - kLineLimit >=
 
 bool is_high_surrogate(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
 bool is_low_surrogate(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
+
+char16_t unit_at(const unsigned char *raw, std::size_t i) {
+    return static_cast<char16_t>(raw[2 * i] | raw[2 * i + 1] << 8);
+}
+
+// An export is almost all ASCII, which every 8-bit code page, UTF-8 included, keeps as it is:
+// such units only lose their high byte, and need no call of the code page's conversion.
+constexpr std::size_t kAsciiBlock = 32;
+
+// Whether a block of units is all ASCII: every low byte below 0x80 and every high byte zero.
+// The mask is laid down as bytes, so the test holds whatever order a word keeps its bytes in.
+bool is_ascii_block(const unsigned char *raw) {
+    constexpr unsigned char kNonAsciiBits[8] = {0x80, 0xFF, 0x80, 0xFF, 0x80, 0xFF, 0x80, 0xFF};
+    std::uint64_t mask;
+    std::memcpy(&mask, kNonAsciiBits, sizeof mask);
+    std::uint64_t bits = 0;
+    for (std::size_t k = 0; k < 2 * kAsciiBlock; k += sizeof bits) {
+        std::uint64_t word;
+        std::memcpy(&word, raw + k, sizeof word);
+        bits |= word;
+    }
+    return (bits & mask) == 0;
+}
+
+// Narrows the ASCII units that `raw` starts with into `out` and returns their number. Whole
+// blocks go first, in a loop without a test that the compiler can vectorise.
+std::size_t narrow_ascii(const unsigned char *raw, std::size_t unitCount, char *out) {
+    std::size_t i = 0;
+    for (; unitCount - i >= kAsciiBlock && is_ascii_block(raw + 2 * i); i += kAsciiBlock) {
+        for (std::size_t k = i; k < i + kAsciiBlock; ++k) {
+            out[k] = static_cast<char>(raw[2 * k]);
+        }
+    }
+    for (; i < unitCount && unit_at(raw, i) < 0x80; ++i) {
+        out[i] = static_cast<char>(raw[2 * i]);
+    }
+    return i;
+}
 
 } // namespace
 
@@ -60,6 +99,28 @@ LineStatus LineSource::read_line(Line &line) {
         }
         fill();
     }
+}
+
+Ahead LineSource::ahead() const {
+    std::size_t stop = zero_ < end_ ? zero_ : end_;
+    std::size_t length = stop - pos_;
+    return {text_ + pos_, length < kLineLimit + 1 ? length : kLineLimit + 1};
+}
+
+bool LineSource::skip_line_ending_at(std::size_t length) {
+    Ahead a = ahead();
+    const char *p = a.text;
+    std::size_t consumed = 0;
+    if (length + 1 < a.length && p[length] == '\r' && p[length + 1] == '\n') {
+        consumed = length + 2;
+    } else if (length < a.length && p[length] == '\n' && length < kLineLimit) {
+        // A line feed after 4094 characters would start the next piece instead.
+        consumed = length + 1;
+    } else {
+        return false;
+    }
+    pos_ += consumed;
+    return true;
 }
 
 // Hands out the next `length` characters as a line and moves on by `consumed`, which skips the
@@ -155,42 +216,52 @@ void LineSource::read_utf16() {
 }
 
 // Converts the whole code units in raw_ into the text after end_ and returns the bytes made.
-// A high surrogate at the end of the batch and an odd last byte wait for the next read unless
-// the file has ended; at the end, like any surrogate without its partner, they become the
-// replacement character.
+// Runs of ASCII are narrowed here; every other run of units is checked and handed to the code
+// page in one call. A high surrogate at the end of the batch and an odd last byte wait for the
+// next read unless the file has ended; at the end, like any surrogate without its partner, they
+// become the replacement character.
 std::size_t LineSource::convert_utf16(bool atEnd) {
     std::size_t unitCount = rawLength_ / 2;
-    std::size_t checked = 0;
+    char *out = text_ + end_;
     std::size_t i = 0;
-    for (; i < unitCount; ++i) {
-        auto u = static_cast<char16_t>(raw_[2 * i] | (raw_[2 * i + 1] << 8));
-        if (is_high_surrogate(u)) {
-            if (i + 1 == unitCount && !atEnd) {
+    bool waiting = false; // a high surrogate at the end of the batch waits for its partner
+    while (i < unitCount && !waiting) {
+        std::size_t ascii = narrow_ascii(raw_ + 2 * i, unitCount - i, out);
+        out += ascii;
+        i += ascii;
+        std::size_t checked = 0;
+        for (; i < unitCount; ++i) {
+            char16_t u = unit_at(raw_, i);
+            if (u < 0x80) {
                 break;
             }
-            if (i + 1 < unitCount) {
-                auto next = static_cast<char16_t>(raw_[2 * i + 2] | (raw_[2 * i + 3] << 8));
-                if (is_low_surrogate(next)) {
+            if (is_high_surrogate(u)) {
+                if (i + 1 == unitCount && !atEnd) {
+                    waiting = true;
+                    break;
+                }
+                if (i + 1 < unitCount && is_low_surrogate(unit_at(raw_, i + 1))) {
                     units_[checked++] = u;
-                    units_[checked++] = next;
-                    ++i;
+                    units_[checked++] = unit_at(raw_, ++i);
                     continue;
                 }
+                u = kReplacement;
+            } else if (is_low_surrogate(u)) {
+                u = kReplacement;
             }
-            u = kReplacement;
-        } else if (is_low_surrogate(u)) {
-            u = kReplacement;
+            units_[checked++] = u;
         }
-        units_[checked++] = u;
+        out += narrow_from_utf16(units_, checked, out);
     }
     std::size_t consumed = 2 * i;
     if (atEnd && rawLength_ - consumed == 1) {
-        units_[checked++] = kReplacement;
+        units_[0] = kReplacement;
+        out += narrow_from_utf16(units_, 1, out);
         consumed = rawLength_;
     }
     std::memmove(raw_, raw_ + consumed, rawLength_ - consumed);
     rawLength_ -= consumed;
-    return narrow_from_utf16(units_, checked, text_ + end_);
+    return static_cast<std::size_t>(out - (text_ + end_));
 }
 
 // Adds newly decoded bytes to the text; the first Ctrl-Z in them ends the file there.

@@ -28,11 +28,17 @@ struct Line {
 
 enum class LineStatus { Line, End, Failure };
 
+// Text that a LineSource holds and has not delivered yet; valid until the next read.
+struct Ahead {
+    const char *text = nullptr;
+    std::size_t length = 0;
+};
+
 class LineSource {
 public:
     // The bytes of caller-owned storage that a LineSource works in.
-    static constexpr std::size_t kTextCapacity = 64 * 1024;
-    static constexpr std::size_t kRawCapacity = 16 * 1024;
+    static constexpr std::size_t kTextCapacity = 256 * 1024;
+    static constexpr std::size_t kRawCapacity = 128 * 1024;
     static constexpr std::size_t kStorageSize =
         kTextCapacity + kRawCapacity + (kRawCapacity / 2) * sizeof(char16_t);
 
@@ -41,6 +47,15 @@ public:
     // Line: `line` holds the next piece. End: nothing is left. Failure: nothing could be read
     // before a read failed; a failure stays, like the end.
     LineStatus read_line(Line &line);
+
+    // For a reader that finds the end of a line itself, as it goes through the line anyway: the
+    // text that follows, as far as it is at hand, but no further than one line can reach and
+    // never up to a zero byte. Reads nothing.
+    Ahead ahead() const;
+    // Consumes the next line, as read_line would deliver it whole, if it ends `length`
+    // characters into ahead() with a line feed or CR LF; otherwise consumes nothing and returns
+    // false.
+    bool skip_line_ending_at(std::size_t length);
 
 private:
     enum class Encoding { Unknown, Bytes, Utf16 };

@@ -119,7 +119,9 @@ std::size_t find_name_end(Text line) {
 struct LineEnd {
     char last = 0;
     bool any = false;
-    bool zero = false; // the text ended at a zero byte; the rest of the line is lost
+    bool zero = false;   // the text ended at a zero byte; the rest of the line is lost
+    bool toColon = false; // the limit cut the first line before its colon: the hex text
+                          // begins after the first colon in the rest of that line
 };
 
 void feed_piece(HexDecoder &decoder, const Line &piece, LineEnd &end) {
@@ -129,12 +131,54 @@ void feed_piece(HexDecoder &decoder, const Line &piece, LineEnd &end) {
     bool hadZero = false;
     Text t = line_text(piece, &hadZero);
     end.zero = hadZero;
+    if (end.toColon) {
+        const void *colon = std::memchr(t.p, ':', t.n);
+        if (colon == nullptr) {
+            return;
+        }
+        std::size_t skipped = static_cast<std::size_t>(static_cast<const char *>(colon) - t.p) + 1;
+        t = {t.p + skipped, t.n - skipped};
+        end.toColon = false;
+    }
     decoder.feed(t.p, t.n);
     Text visible = without_line_feed(t);
     if (visible.n > 0) {
         end.last = visible.p[visible.n - 1];
         end.any = true;
     }
+}
+
+bool is_hex_digit(char c) {
+    char lower = static_cast<char>(c | 0x20);
+    return (c >= '0' && c <= '9') || (lower >= 'a' && lower <= 'f');
+}
+
+enum class Wrapped { Continues, Ends, Other };
+
+// A continuation line as the registry editor writes it: blanks, groups of two hex digits and a
+// comma, then either a backslash (the value goes on) or a last pair of digits (it ends), then
+// the line end. Such a line is decoded where it lies in the read buffer, and the decoding finds
+// its end, instead of a search for the end before the decoding. Any other line is left unread
+// with nothing decoded (Other), for the general way.
+Wrapped read_wrapped_line(LineSource &lines, HexDecoder &decoder) {
+    Ahead ahead = lines.ahead();
+    const char *p = ahead.text;
+    std::size_t i = 0;
+    while (i < ahead.length && p[i] == ' ') {
+        ++i;
+    }
+    std::size_t before = decoder.count();
+    i += decoder.feed_groups(p + i, ahead.length - i);
+    if (i < ahead.length && p[i] == '\\' && lines.skip_line_ending_at(i + 1)) {
+        return Wrapped::Continues;
+    }
+    if (i + 2 <= ahead.length && is_hex_digit(p[i]) && is_hex_digit(p[i + 1]) &&
+        lines.skip_line_ending_at(i + 2)) {
+        decoder.feed(p + i, 2);
+        return Wrapped::Ends;
+    }
+    decoder.rewind(before);
+    return Wrapped::Other;
 }
 
 // Follows a hex value over the rest of its first line, if the line limit cut it, and over its
@@ -152,6 +196,12 @@ void gather_hex(LineSource &lines, HexDecoder &decoder, bool firstLineCut, LineE
             cut = piece.cut;
         }
         if (!end.any || end.last != '\\') {
+            return;
+        }
+        Wrapped wrapped;
+        while ((wrapped = read_wrapped_line(lines, decoder)) == Wrapped::Continues) {
+        }
+        if (wrapped == Wrapped::Ends) {
             return;
         }
         end = LineEnd{};
@@ -178,10 +228,12 @@ kzq_result_t read_value(Text line, bool firstLineCut, bool hadZero, LineSource &
     Text data{nullptr, 0};
     bool isDword = starts_with(right, "dword", 5);
     bool isHex = starts_with(right, "hex", 3);
+    bool hasColon = false;
     if (isDword || isHex) {
         if (const void *colon = std::memchr(right.p, ':', right.n)) {
             type.n = static_cast<std::size_t>(static_cast<const char *>(colon) - right.p);
             data = {right.p + type.n + 1, right.n - type.n - 1};
+            hasColon = true;
         }
     }
 
@@ -201,6 +253,9 @@ kzq_result_t read_value(Text line, bool firstLineCut, bool hadZero, LineSource &
         decoder.feed(data.p, data.n);
         LineEnd end;
         end.zero = hadZero;
+        // The type keeps what the first piece holds of it, but the bytes are not to be made of
+        // the type word's remainder: they start after the colon wherever the line holds it.
+        end.toColon = !hasColon;
         if (data.n > 0) {
             end.last = data.p[data.n - 1];
             end.any = true;

@@ -7,10 +7,12 @@ constexpr std::uint64_t kSaturated = 0x100000000ull;
 
 bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
-// Indexed by a character's unsigned value: its digit value, or -1; and whether it separates
-// two pairs.
+// Indexed by a character's unsigned value: its digit value, or -1; the same value moved into
+// a byte's high half, or -256, so that a pair's byte is one OR of the two (negative when either
+// is no digit); and whether the character separates two pairs.
 struct CharTables {
     signed char digit[256];
+    short high[256];
     bool separator[256];
 };
 
@@ -18,6 +20,7 @@ constexpr CharTables make_char_tables() {
     CharTables t{};
     for (int c = 0; c < 256; ++c) {
         t.digit[c] = -1;
+        t.high[c] = -256;
         t.separator[c] = false;
     }
     for (int c = '0'; c <= '9'; ++c) {
@@ -26,6 +29,11 @@ constexpr CharTables make_char_tables() {
     for (int c = 'a'; c <= 'f'; ++c) {
         t.digit[c] = static_cast<signed char>(c - 'a' + 10);
         t.digit[c - 'a' + 'A'] = static_cast<signed char>(c - 'a' + 10);
+    }
+    for (int c = 0; c < 256; ++c) {
+        if (t.digit[c] >= 0) {
+            t.high[c] = static_cast<short>(t.digit[c] << 4);
+        }
     }
     t.separator[static_cast<unsigned char>(' ')] = true;
     t.separator[static_cast<unsigned char>('\\')] = true;
@@ -36,6 +44,7 @@ constexpr CharTables make_char_tables() {
 
 constexpr CharTables kTables = make_char_tables();
 constexpr const signed char *kDigit = kTables.digit;
+constexpr const short *kHigh = kTables.high;
 constexpr const bool *kSeparator = kTables.separator;
 
 int hex_digit(char c) { return kDigit[static_cast<unsigned char>(c)]; }
@@ -113,17 +122,7 @@ void HexDecoder::feed(const char *text, std::size_t length) {
         open_ = false;
     }
     while (p < end) {
-        // The registry editor writes two digits and a comma for every byte but the last of a
-        // line; such runs go straight from the table to the output.
-        while (end - p >= 3 && count_ < kHexByteLimit) {
-            int hi = kDigit[static_cast<unsigned char>(p[0])];
-            int lo = kDigit[static_cast<unsigned char>(p[1])];
-            if ((hi | lo) < 0 || p[2] != ',') {
-                break;
-            }
-            out_[count_++] = static_cast<unsigned char>(hi << 4 | lo);
-            p += 3;
-        }
+        p += feed_groups(p, static_cast<std::size_t>(end - p));
         if (p == end) {
             return;
         }
@@ -140,6 +139,33 @@ void HexDecoder::feed(const char *text, std::size_t length) {
             p += 2;
         }
     }
+}
+
+// Such runs go straight from the table to the output. The number of groups that the text and
+// the byte limit leave room for is fixed first, so that the loop tests nothing else and keeps
+// its position and output in registers.
+std::size_t HexDecoder::feed_groups(const char *text, std::size_t length) {
+    if (open_) {
+        return 0;
+    }
+    std::size_t groups = length / 3;
+    if (groups > kHexByteLimit - count_) {
+        groups = kHexByteLimit - count_;
+    }
+    unsigned char *out = out_ + count_;
+    std::size_t k = 0;
+    for (; k < groups; ++k) {
+        const char *p = text + 3 * k;
+        auto first = static_cast<unsigned char>(p[0]);
+        auto second = static_cast<unsigned char>(p[1]);
+        int value = kHigh[first] | kDigit[second];
+        if (value < 0 || p[2] != ',') {
+            break;
+        }
+        out[k] = static_cast<unsigned char>(value);
+    }
+    count_ += k;
+    return 3 * k;
 }
 
 std::size_t HexDecoder::finish() {

@@ -41,6 +41,14 @@ public:
     // returns the number of bytes delivered.
     std::size_t finish();
 
+    // Decodes the groups of two hex digits and a comma that `text` starts with, the way the
+    // registry editor writes every byte of a line but the last, and returns the characters they
+    // take. Decodes nothing while a pair is left open.
+    std::size_t feed_groups(const char *text, std::size_t length);
+    // The bytes decoded so far; rewind() forgets those after the first `count` again.
+    std::size_t count() const { return count_; }
+    void rewind(std::size_t count) { count_ = count; }
+
 private:
     void store(char first, char second);
 

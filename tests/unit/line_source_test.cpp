@@ -79,6 +79,26 @@ std::string utf16(const std::u16string &text) {
     return bytes;
 }
 
+// Long runs of ASCII broken by other characters at varied offsets, a unit whose low byte alone
+// looks like ASCII (U+0141) among them, as UTF-16LE and as the UTF-8 it must become.
+std::string ascii_run(std::size_t n) {
+    std::string s;
+    for (std::size_t i = 0; i < n; ++i) {
+        s += static_cast<char>('!' + i % 90);
+    }
+    return s;
+}
+
+std::u16string widened(const std::string &ascii) { return std::u16string(ascii.begin(), ascii.end()); }
+
+const std::u16string kMixedRuns = widened(ascii_run(40)) + u"\u00e9" + widened(ascii_run(31)) +
+                                  u"\U0001F600" + widened(ascii_run(33)) + char16_t{0xD800} +
+                                  widened(ascii_run(64)) + u"\u0141" + widened(ascii_run(70)) +
+                                  u"\u20ac\n";
+const std::string kMixedRunsUtf8 = ascii_run(40) + "\xC3\xA9" + ascii_run(31) + "\xF0\x9F\x98\x80" +
+                                   ascii_run(33) + "\xEF\xBF\xBD" + ascii_run(64) + "\xC5\x81" +
+                                   ascii_run(70) + "\xE2\x82\xAC\n";
+
 const std::string k4093(4093, 'x');
 const std::string k4094(4094, 'x');
 
@@ -138,6 +158,8 @@ INSTANTIATE_TEST_SUITE_P(
         LinesCase{"Utf16HighSurrogateLast", utf16(std::u16string{u'a', 0xD83D}),
                   {{"a\xEF\xBF\xBD", false}}},
         LinesCase{"Utf16OddLastByte", utf16(u"a") + "b", {{"a\xEF\xBF\xBD", false}}},
+        LinesCase{"Utf16AsciiRunsAroundOthers", utf16(kMixedRuns + kMixedRuns),
+                  {{kMixedRunsUtf8, false}, {kMixedRunsUtf8, false}}},
         LinesCase{"Utf16CtrlZ", utf16(u"a\n\u001a\"b\"\n"), {{"a\n", false}}},
         LinesCase{"Utf16LimitCountsConvertedBytes", utf16(std::u16string(2048, u'\u00e9') + u"\n"),
                   {{[] {
@@ -229,6 +251,51 @@ TEST(Ending, StaysEndedAfterCtrlZ) {
         EXPECT_EQ(lines.read_line(line), kzq::LineStatus::End);
     }
 }
+
+// A reader that finds a line's end itself skips the line only where read_line would have
+// delivered that same line whole; otherwise the line stays to be read.
+struct SkipCase {
+    const char *name;
+    std::string after;    // the text after a first line "xyz\n"
+    std::size_t ahead;    // what ahead() shows of it
+    std::size_t endingAt; // where the caller found the line's end
+    bool skipped;
+    std::string next; // the line that read_line delivers then
+};
+
+std::ostream &operator<<(std::ostream &os, const SkipCase &c) { return os << c.name; }
+
+class SkippingALine : public testing::TestWithParam<SkipCase> {};
+
+TEST_P(SkippingALine, TakesOnlyAWholeLine) {
+    const SkipCase &c = GetParam();
+    StringBytes source("xyz\n" + c.after, 1 << 20);
+    auto storage = std::make_unique<unsigned char[]>(kzq::LineSource::kStorageSize);
+    kzq::LineSource lines(source, storage.get());
+    kzq::Line line;
+    ASSERT_EQ(lines.read_line(line), kzq::LineStatus::Line);
+    kzq::Ahead ahead = lines.ahead();
+    EXPECT_EQ(ahead.length, c.ahead);
+    EXPECT_EQ(std::string(ahead.text, ahead.length), c.after.substr(0, c.ahead));
+    EXPECT_EQ(lines.skip_line_ending_at(c.endingAt), c.skipped);
+    ASSERT_EQ(lines.read_line(line), kzq::LineStatus::Line);
+    EXPECT_EQ(std::string(line.text, line.length), c.next);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, SkippingALine,
+    testing::Values(
+        SkipCase{"LineFeed", "ab\nz\n", 5, 2, true, "z\n"},
+        SkipCase{"CrLf", "ab\r\nz\n", 6, 2, true, "z\n"},
+        SkipCase{"NoLineEndThere", "ab\nz\n", 5, 1, false, "ab\n"},
+        SkipCase{"PastWhatIsAhead", "ab", 2, 2, false, "ab"},
+        SkipCase{"LoneCarriageReturn", "ab\rz\n", 5, 2, false, "ab\rz\n"},
+        SkipCase{"LineOf4093AndLineFeed", k4093 + "\nz\n", 4095, 4093, true, "z\n"},
+        SkipCase{"LineOf4093AndCrLf", k4093 + "\r\nz\n", 4095, 4093, true, "z\n"},
+        SkipCase{"LineOf4094IsCut", k4094 + "\nz\n", 4095, 4094, false, k4094},
+        SkipCase{"ZeroByteEndsWhatIsAhead", std::string("ab\0c\nz\n", 7), 2, 4, false,
+                 std::string("ab\0c\n", 5)}),
+    case_name<SkipCase>);
 
 } // namespace
 } // namespace kzq_test

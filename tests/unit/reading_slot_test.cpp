@@ -204,7 +204,15 @@ INSTANTIATE_TEST_SUITE_P(
                 std::string(3000, '\x7e'), "N"},
         HexCase{"CutContinuationLineIsOneLine",
                 "\"V\"=hex:01,\\\n" + std::string(5000, ' ') + "02,\\\n  03\n\"N\"=\"x\"\n",
-                "\x01\x02\x03", "N"}),
+                "\x01\x02\x03", "N"},
+        // The limit cuts the first line inside the type word: the bytes still start after the
+        // colon, not with what is left of the type word.
+        HexCase{"FirstLineCutBeforeItsColon",
+                "\"" + std::string(4087, 'a') + "\"=hex(2):41,42,\\\n  43\n\"N\"=\"x\"\n",
+                "\x41\x42\x43", "N"},
+        HexCase{"FirstLineCutAndNoColonInItsRest",
+                "\"" + std::string(4087, 'a') + "\"=hex(2)41,42,\\\n  43\n\"N\"=\"x\"\n", "",
+                "N"}),
     case_name<HexCase>);
 
 } // namespace

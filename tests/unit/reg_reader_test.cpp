@@ -182,5 +182,54 @@ TEST(EntryOutputs, AKeyWritesOneZeroByteIntoDataAndType) {
     EXPECT_EQ(d.type, "");
 }
 
+// Hex values over several lines, in the registry editor's wrapping and in near misses of it,
+// each followed by a string value "N" that must arrive next. Read in small pieces and in one,
+// so that each line is taken both ways: from the read buffer where it lies, and line by line.
+struct WrappedCase {
+    const char *name;
+    std::string text;
+    std::string bytes;
+};
+
+std::ostream &operator<<(std::ostream &os, const WrappedCase &c) { return os << c.name; }
+
+class WrappedHex : public testing::TestWithParam<WrappedCase> {};
+
+TEST_P(WrappedHex, DeliversItsBytesAndGoesOnAfterIt) {
+    const WrappedCase &c = GetParam();
+    for (std::size_t chunk : {std::size_t{7}, std::size_t{1} << 20}) {
+        SlotReader reader;
+        reader.files.chunk = chunk;
+        ASSERT_EQ(reader.open("\"W\"=hex:01,02,\\\r\n" + c.text + "\"N\"=\"x\"\r\n"), KZQ_SUCCESS);
+        Delivered value = reader.next();
+        ASSERT_EQ(value.result, KZQ_SUCCESS);
+        EXPECT_EQ(value.data, c.bytes) << "reads of " << chunk << " bytes";
+        Delivered after = reader.next();
+        ASSERT_EQ(after.result, KZQ_SUCCESS);
+        EXPECT_EQ(after.name, "N") << "reads of " << chunk << " bytes";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, WrappedHex,
+    testing::Values(
+        WrappedCase{"CrLf", "  03,04,\\\r\n  05,06\r\n", "\x01\x02\x03\x04\x05\x06"},
+        WrappedCase{"LineFeeds", "  03,04,\\\n  05\n", "\x01\x02\x03\x04\x05"},
+        WrappedCase{"UpperCaseDigits", "  AB,cD,\\\r\n  Ef\r\n", "\x01\x02\xab\xcd\xef"},
+        WrappedCase{"LastLineEndsWithAComma", "  03,\r\n", "\x01\x02\x03"},
+        WrappedCase{"BlankBeforeTheLineEnd", "  03 \r\n", "\x01\x02\x03"},
+        WrappedCase{"BlankBeforeTheBackslash", "  03, \\\r\n  04\r\n", "\x01\x02\x03\x04"},
+        WrappedCase{"NoBlanks", "03,\\\r\n04\r\n", "\x01\x02\x03\x04"},
+        WrappedCase{"OddPair", "  3,04,\\\r\n  5\r\n", "\x01\x02\x03\x04\x05"},
+        WrappedCase{"NotDigits", "  0g,zz,\\\r\n  05\r\n", std::string("\x01\x02\x00\x00\x05", 5)},
+        WrappedCase{"LoneCarriageReturn", "  03,\\\r04\r\n",
+                    std::string("\x01\x02\x03\x00\x04", 5)},
+        WrappedCase{"ZeroByteEndsTheLineText", std::string("  03,\0" "04,\\\r\n  05\r\n", 18),
+                    "\x01\x02\x03"},
+        WrappedCase{"BackslashAfterTheLastPair", "  03,04\\\r\n  05\r\n",
+                    "\x01\x02\x03\x04\x05"},
+        WrappedCase{"EmptyContinuationLine", "\r\n", "\x01\x02"}),
+    case_name<WrappedCase>);
+
 } // namespace
 } // namespace kzq_test

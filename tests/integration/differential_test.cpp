@@ -1,0 +1,176 @@
+// The library, loaded by name as a host loads it, against the reference reader of the tests: every
+// generated export and every fixture is read to its end through the exports and by the
+// reference, and every result code and every byte of the caller's storage must agree.
+//
+// How many files, from which seed and index, are settings, so that a long run is one command:
+//   differential_test --files=200000 --seed=7     (or KZQ_DIFF_FILES, KZQ_DIFF_SEED)
+//   --first=N (KZQ_DIFF_FIRST) starts at index N; --save=DIR (KZQ_DIFF_SAVE) keeps each file
+//   that disagrees in DIR. A disagreement names the seed and index that make its file again.
+#include "export_generator.h"
+#include "kzq_library.h"
+#include "process.h"
+#include "reference_check.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace {
+
+struct Settings {
+    std::uint64_t seed = 20261212;
+    std::uint64_t first = 0;
+    std::uint64_t files = KZQ_DIFF_DEFAULT_FILES;
+    std::string save;
+};
+
+Settings settings;
+
+// The most disagreements reported one by one; the run goes on and counts the rest.
+constexpr std::uint64_t kReportedDisagreements = 10;
+
+void apply_setting(const std::string &name, const std::string &value) {
+    if (name == "seed") {
+        settings.seed = std::strtoull(value.c_str(), nullptr, 10);
+    } else if (name == "first") {
+        settings.first = std::strtoull(value.c_str(), nullptr, 10);
+    } else if (name == "files") {
+        settings.files = std::strtoull(value.c_str(), nullptr, 10);
+    } else if (name == "save") {
+        settings.save = value;
+    }
+}
+
+void read_settings(int argc, char **argv) {
+    for (const char *name : {"seed", "first", "files", "save"}) {
+        std::string variable = "KZQ_DIFF_" + std::string(name);
+        for (char &c : variable) {
+            c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+        }
+        if (const char *value = std::getenv(variable.c_str())) {
+            apply_setting(name, value);
+        }
+    }
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        std::size_t equals = arg.find('=');
+        if (arg.rfind("--", 0) == 0 && equals != std::string::npos) {
+            apply_setting(arg.substr(2, equals - 2), arg.substr(equals + 1));
+        }
+    }
+}
+
+std::string process_id() {
+#ifdef _WIN32
+    return std::to_string(GetCurrentProcessId());
+#else
+    return std::to_string(getpid());
+#endif
+}
+
+bool write_file(const std::string &path, const std::string &bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    return static_cast<bool>(out);
+}
+
+class Differential : public testing::Test {
+protected:
+    void SetUp() override {
+        const char *problem = nullptr;
+        ASSERT_TRUE(kzqdump::load_kzq_library(library_, problem)) << problem;
+        loaded_ = true;
+        exports_ = {library_.open, library_.next, library_.close};
+    }
+    void TearDown() override {
+        std::remove(path_.c_str());
+        if (loaded_) {
+            kzqdump::unload_kzq_library(library_);
+        }
+    }
+
+    // Writes the bytes to this test's file and reads them both ways; empty when all agrees.
+    std::string compare(const std::string &bytes) {
+        if (!write_file(path_, bytes)) {
+            return "cannot write " + path_;
+        }
+        return kzq_reference::compare_with_reference(exports_, path_, bytes, kSlack);
+    }
+
+    // Room past the most that a call may write, where a write too many would show.
+    static constexpr std::size_t kSlack = 64;
+
+    kzqdump::KzqLibrary library_;
+    bool loaded_ = false;
+    kzq_reference::ReaderExports exports_{};
+    std::string path_ = kzq_test::temporary_path("kzq-differential-" + process_id() + ".reg");
+};
+
+TEST_F(Differential, GeneratedExportsAgreeWithTheReference) {
+    std::uint64_t mangled = 0;
+    std::uint64_t bytes = 0;
+    std::uint64_t disagreements = 0;
+    for (std::uint64_t index = settings.first; index < settings.first + settings.files; ++index) {
+        kzq_reference::GeneratedExport file = kzq_reference::generate_export(settings.seed, index);
+        mangled += file.mangled ? 1 : 0;
+        bytes += file.bytes.size();
+        std::string difference = compare(file.bytes);
+        if (difference.empty() || ++disagreements > kReportedDisagreements) {
+            continue;
+        }
+        std::string kept;
+        if (!settings.save.empty()) {
+            kept = settings.save + "/differential-" + std::to_string(settings.seed) + "-" +
+                   std::to_string(index) + ".reg";
+            kept = write_file(kept, file.bytes) ? ", kept as " + kept : ", not kept: " + kept;
+        }
+        ADD_FAILURE() << "seed " << settings.seed << " index " << index << " ("
+                      << file.description << "): " << difference << kept
+                      << "\n  make it again: differential_test --seed=" << settings.seed
+                      << " --first=" << index << " --files=1 --save=DIR";
+    }
+    std::cout << "seed " << settings.seed << ", indexes " << settings.first << " to "
+              << settings.first + settings.files - 1 << ": " << settings.files << " files ("
+              << mangled << " mangled), " << bytes << " bytes, " << disagreements
+              << " disagreeing\n";
+    EXPECT_EQ(disagreements, 0u) << "of " << settings.files << " files";
+}
+
+TEST_F(Differential, FixturesAgreeWithTheReference) {
+    std::size_t fixtures = 0;
+    for (const auto &item : std::filesystem::directory_iterator(kzq_test::data_file(""))) {
+        if (item.path().extension() != ".reg") {
+            continue;
+        }
+        ++fixtures;
+        std::string name = item.path().filename().string();
+        std::string path = kzq_test::data_file(name);
+        EXPECT_EQ(kzq_reference::compare_with_reference(exports_, path, kzq_test::read_file(path),
+                                                        kSlack),
+                  "")
+            << name;
+    }
+    EXPECT_GT(fixtures, 0u) << "no fixture found in " << kzq_test::data_file("");
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    testing::InitGoogleTest(&argc, argv);
+    read_settings(argc, argv);
+    return RUN_ALL_TESTS();
+}
