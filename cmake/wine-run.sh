@@ -1,8 +1,12 @@
 #!/bin/sh
-# Runs one Windows program of the build under Wine: wine-run.sh PREFIX PROGRAM [ARG...]
-# Every Windows test program goes through here, so they all share the build tree's prefix.
-prefix=$(realpath -m "$1")
-shift
+# Runs one Windows program of the build under Wine: WINEPREFIX=PREFIX wine-run.sh PROGRAM [ARG...]
+# The mingw-w64 toolchain files name it as the cross-compiling emulator, and every Windows test
+# sets WINEPREFIX to its build tree's prefix, so they all share that prefix and its wineserver.
+if [ -z "${WINEPREFIX:-}" ]; then
+    echo "wine-run.sh: set WINEPREFIX to the build tree's Wine prefix (build/<preset>/wineprefix)" >&2
+    exit 2
+fi
+prefix=$(realpath -m "$WINEPREFIX")
 # wine-prefix.sh found that this machine cannot start the build's programs: say why and end
 # with the status that the tests take for "skipped".
 if [ -f "$prefix.cannot-start" ]; then

@@ -36,11 +36,12 @@ if [ "$status" -eq 77 ]; then
 fi
 [ "$status" -eq 0 ] || exit "$status"
 trap 'sh cmake/wine-prefix.sh stop "$prefix"' EXIT
+export WINEPREFIX="$prefix"
 echo "== dist/kzqdump.exe --version (under Wine)"
-sh cmake/wine-run.sh "$prefix" dist/kzqdump.exe --version
+sh cmake/wine-run.sh dist/kzqdump.exe --version
 echo "== dist/kzqdump.exe tests/data/example.reg (under Wine)"
-sh cmake/wine-run.sh "$prefix" dist/kzqdump.exe "Z:$(pwd | tr / '\\')\\tests\\data\\example.reg"
+sh cmake/wine-run.sh dist/kzqdump.exe "Z:$(pwd | tr / '\\')\\tests\\data\\example.reg"
 echo "== dist/svcremove.exe without its argument (under Wine)"
 status=0
-sh cmake/wine-run.sh "$prefix" dist/svcremove.exe || status=$?
+sh cmake/wine-run.sh dist/svcremove.exe || status=$?
 echo "exit status $status"

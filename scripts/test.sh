@@ -1,14 +1,20 @@
 #!/bin/sh
-# Runs every test: native unit and integration tests (among them the check of the 32-bit
-# deliverables' export and import tables, so win32 is built first), the sanitizer build, and both
-# Windows builds under Wine. Every test set runs even when an earlier one fails.
+# Runs every test: native unit and integration tests, the sanitizer build, and both Windows builds
+# under Wine; each build also checks its own binaries' tables and release archives. Every test
+# set runs even when an earlier one fails.
 set -eu
 cd "$(dirname "$0")/.."
 sh scripts/install-deps.sh
 
 for preset in linux asan win64 win32; do
     echo "== build $preset"
-    cmake --preset "$preset"
+    # The 64-bit build also reads the 32-bit binaries' version resources, which a 64-bit process
+    # can where Wine cannot start 32-bit programs.
+    if [ "$preset" = win64 ]; then
+        cmake --preset "$preset" -DKZQ_WIN32_BIN_DIR="$PWD/build/win32/bin"
+    else
+        cmake --preset "$preset"
+    fi
     cmake --build --preset "$preset"
 done
 failed=""

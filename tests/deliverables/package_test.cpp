@@ -1,4 +1,4 @@
-// The release archives of both Windows builds, checked as a user receives them: unpacked into a
+// The release archives of a Windows build, checked as a user receives them: unpacked into a
 // fresh folder, with their checksums, stripped binaries whose debug links name the debug files
 // of the second archive, no link time stamps and no trace of the build folders, and an import
 // library for the Microsoft toolchain.
@@ -31,9 +31,9 @@ struct WindowsBuild {
 
 void PrintTo(const WindowsBuild &build, std::ostream *out) { *out << build.name; }
 
+// The Windows build whose archives are checked: the one that built this program.
 const WindowsBuild kBuilds[] = {
-    {"win32", KZQ_WIN32_BIN_DIR, "i686-w64-mingw32-", "_"},
-    {"win64", KZQ_WIN64_BIN_DIR, "x86_64-w64-mingw32-", ""},
+    {KZQ_BUILD_NAME, KZQ_BIN_DIR, KZQ_BINUTILS, KZQ_C_SYMBOL_START},
 };
 
 const char *const kBinaries[] = {"kzqdump.exe", "kzqtools.dll", "svcremove.exe"};
@@ -86,7 +86,7 @@ protected:
         ASSERT_EQ(command_status("cd '" + scratch + "' && unzip -q '" + archive("") +
                                  "' && unzip -q '" + archive("-debug") + "'"),
                   0)
-            << "build the " << build.name << " preset first";
+            << "this build has no " << build.name << " archives";
         unpacked = scratch + "/" + name;
     }
     void TearDown() override {

@@ -1,20 +1,19 @@
 #!/bin/sh
 # Runs the Microsoft-style host under Wine on fixtures and compares its output with kzqdump's
-# expected dumps: run_host.sh WINE_RUN PREFIX HOST_EXE DATA_DIR FIXTURE...
+# expected dumps: WINEPREFIX=PREFIX run_host.sh WINE_RUN HOST_EXE DATA_DIR FIXTURE...
 # Ends with 77 (skipped) where wine-run.sh finds that the build's programs cannot start here.
 set -u
 run=$1
-prefix=$2
-host=$3
-data=$4
-shift 4
+host=$2
+data=$3
+shift 3
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
 failed=0
 for fixture in "$@"; do
     file="Z:$(printf '%s' "$data/$fixture.reg" | tr / '\\')"
-    sh "$run" "$prefix" "$host" "$file" >"$scratch/out" 2>"$scratch/err" </dev/null
+    sh "$run" "$host" "$file" >"$scratch/out" 2>"$scratch/err" </dev/null
     status=$?
     if [ "$status" -eq 77 ]; then
         cat "$scratch/err"

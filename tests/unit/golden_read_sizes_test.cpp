@@ -8,9 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <string>
-#include <tuple>
 
 namespace kzq_test {
 namespace {
@@ -19,8 +17,6 @@ struct ReadSize {
     const char *name;
     std::size_t bytes;
 };
-
-void PrintTo(const ReadSize &size, std::ostream *os) { *os << "reads of " << size.name; }
 
 const ReadSize kReadSizes[] = {{"1", 1}, {"2", 2}, {"3", 3}, {"4095", 4095}, {"1MiB", 1 << 20}};
 
@@ -43,24 +39,20 @@ std::string dump(const std::string &content, std::size_t readSize) {
     }
 }
 
-using GoldenCase = std::tuple<std::string, ReadSize>;
+class GoldenAtReadSizes : public testing::TestWithParam<std::string> {};
 
-class GoldenAtReadSize : public testing::TestWithParam<GoldenCase> {};
-
-TEST_P(GoldenAtReadSize, PrintsTheExpectedEntries) {
-    const std::string &fixture = std::get<0>(GetParam());
+TEST_P(GoldenAtReadSizes, PrintsTheExpectedEntries) {
+    const std::string &fixture = GetParam();
     std::string expected = read_file(data_file(fixture + ".expected"));
     ASSERT_FALSE(expected.empty()) << "missing " << fixture << ".expected";
     std::string content = read_file(data_file(fixture + ".reg"));
-    EXPECT_EQ(dump(content, std::get<1>(GetParam()).bytes), expected);
+    for (const ReadSize &size : kReadSizes) {
+        EXPECT_EQ(dump(content, size.bytes), expected) << "reads of " << size.name;
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, GoldenAtReadSize,
-                         testing::Combine(testing::ValuesIn(golden_fixtures()),
-                                          testing::ValuesIn(kReadSizes)),
-                         [](const testing::TestParamInfo<GoldenCase> &row) {
-                             return std::get<0>(row.param) + "_" + std::get<1>(row.param).name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Fixtures, GoldenAtReadSizes, testing::ValuesIn(golden_fixtures()),
+                         [](const testing::TestParamInfo<std::string> &row) { return row.param; });
 
 } // namespace
 } // namespace kzq_test

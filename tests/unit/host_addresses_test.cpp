@@ -41,6 +41,8 @@ void set_up(FakeSocketsApi &sockets, const HostListCase &c) {
 
 class HostList : public testing::TestWithParam<HostListCase> {};
 
+// A null buffer is no reason to stop early: the call runs the same steps to the same result and
+// writes nothing.
 TEST_P(HostList, WritesExactlyTheListOrNothingAndCleansUpOncePastStartUp) {
     const HostListCase &c = GetParam();
     FakeSocketsApi sockets;
@@ -57,17 +59,12 @@ TEST_P(HostList, WritesExactlyTheListOrNothingAndCleansUpOncePastStartUp) {
               std::string(buffer.size() - c.written.size(), kPattern))
         << "bytes after the list were written";
     EXPECT_EQ(sockets.trace(), c.trace);
-}
 
-TEST_P(HostList, NullBufferRunsTheSameStepsToTheSameResult) {
-    const HostListCase &c = GetParam();
-    FakeSocketsApi sockets;
-    set_up(sockets, c);
-
-    kzq_result_t result = build_host_list(sockets, nullptr);
-
-    EXPECT_EQ(result, c.result) << result_name(result);
-    EXPECT_EQ(sockets.trace(), c.trace);
+    FakeSocketsApi withoutBuffer;
+    set_up(withoutBuffer, c);
+    result = build_host_list(withoutBuffer, nullptr);
+    EXPECT_EQ(result, c.result) << "with a null buffer: " << result_name(result);
+    EXPECT_EQ(withoutBuffer.trace(), c.trace) << "with a null buffer";
 }
 
 const char kConvertNone[] = "startup host_name lookup cleanup";
@@ -84,44 +81,44 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         HostListCase{"StartUpFails", 10091, 0x0101, 0, false, {{{192, 0, 2, 1}}},
                      KZQ_ERR_WINSOCK_STARTUP, "", "startup"},
-        HostListCase{"Version1_0", 0, 0x0001, 0, false, {{{192, 0, 2, 1}}},
+        HostListCase{"RefusesVersion1_0", 0, 0x0001, 0, false, {{{192, 0, 2, 1}}},
                      KZQ_ERR_WINSOCK_VERSION, "", "startup cleanup"},
-        HostListCase{"Version1_2", 0, 0x0201, 0, false, {{{192, 0, 2, 1}}},
+        HostListCase{"RefusesVersion1_2", 0, 0x0201, 0, false, {{{192, 0, 2, 1}}},
                      KZQ_ERR_WINSOCK_VERSION, "", "startup cleanup"},
-        HostListCase{"Version2_1", 0, 0x0102, 0, false, {{{192, 0, 2, 1}}},
+        HostListCase{"RefusesVersion2_1", 0, 0x0102, 0, false, {{{192, 0, 2, 1}}},
                      KZQ_ERR_WINSOCK_VERSION, "", "startup cleanup"},
-        HostListCase{"Version2_2", 0, 0x0202, 0, false, {{{192, 0, 2, 1}}},
+        HostListCase{"RefusesVersion2_2", 0, 0x0202, 0, false, {{{192, 0, 2, 1}}},
                      KZQ_ERR_WINSOCK_VERSION, "", "startup cleanup"},
         HostListCase{"HostNameFails", 0, 0x0101, -1, false, {{{192, 0, 2, 1}}},
                      KZQ_ERR_HOST_NAME, "", "startup host_name cleanup"},
         HostListCase{"LookupFails", 0, 0x0101, 0, true, {}, KZQ_ERR_HOST_LOOKUP, "",
                      kConvertNone},
-        HostListCase{"NoAddresses", 0, 0x0101, 0, false, {}, KZQ_SUCCESS, bytes("\0"),
+        HostListCase{"NoAddressesIsAnEmptyList", 0, 0x0101, 0, false, {}, KZQ_SUCCESS, bytes("\0"),
                      kConvertNone},
-        HostListCase{"OneAddress", 0, 0x0101, 0, false, {{{10, 0, 0, 1}}}, KZQ_SUCCESS,
+        HostListCase{"OneAddressThenTheEnd", 0, 0x0101, 0, false, {{{10, 0, 0, 1}}}, KZQ_SUCCESS,
                      bytes("10.0.0.1\0" "\0"), kConvertOne},
-        HostListCase{"TwoAddresses", 0, 0x0101, 0, false,
+        HostListCase{"AddressesFollowEachOther", 0, 0x0101, 0, false,
                      {{{192, 0, 2, 1}}, {{198, 51, 100, 23}}}, KZQ_SUCCESS,
                      bytes("192.0.2.1\0" "198.51.100.23\0" "\0"), kConvertTwo},
-        HostListCase{"LongestAddress", 0, 0x0101, 0, false, {{{255, 255, 255, 255}}},
+        HostListCase{"LongestAddressFits", 0, 0x0101, 0, false, {{{255, 255, 255, 255}}},
                      KZQ_SUCCESS, bytes("255.255.255.255\0" "\0"), kConvertOne},
-        HostListCase{"ShortestAddress", 0, 0x0101, 0, false, {{{0, 0, 0, 0}}}, KZQ_SUCCESS,
+        HostListCase{"ShortestAddressFits", 0, 0x0101, 0, false, {{{0, 0, 0, 0}}}, KZQ_SUCCESS,
                      bytes("0.0.0.0\0" "\0"), kConvertOne},
-        HostListCase{"SameAddressTwice", 0, 0x0101, 0, false,
+        HostListCase{"SameAddressTwiceIsKept", 0, 0x0101, 0, false,
                      {{{192, 0, 2, 1}}, {{192, 0, 2, 1}}}, KZQ_SUCCESS,
                      bytes("192.0.2.1\0" "192.0.2.1\0" "\0"), kConvertTwo},
-        HostListCase{"EntryOrderKept", 0, 0x0101, 0, false,
+        HostListCase{"ResolverOrderIsKept", 0, 0x0101, 0, false,
                      {{{198, 51, 100, 23}}, {{10, 0, 0, 1}}, {{192, 0, 2, 1}}, {{127, 0, 1, 1}}},
                      KZQ_SUCCESS,
                      bytes("198.51.100.23\0" "10.0.0.1\0" "192.0.2.1\0" "127.0.1.1\0" "\0"),
                      kConvertFour},
-        HostListCase{"FirstGivesNoText", 0, 0x0101, 0, false,
+        HostListCase{"FirstWithoutTextIsLeftOut", 0, 0x0101, 0, false,
                      {{{203, 0, 113, 7}, false}, {{192, 0, 2, 1}}, {{198, 51, 100, 23}}},
                      KZQ_SUCCESS, bytes("192.0.2.1\0" "198.51.100.23\0" "\0"), kConvertThree},
-        HostListCase{"MiddleGivesNoText", 0, 0x0101, 0, false,
+        HostListCase{"MiddleWithoutTextIsLeftOut", 0, 0x0101, 0, false,
                      {{{192, 0, 2, 1}}, {{203, 0, 113, 7}, false}, {{198, 51, 100, 23}}},
                      KZQ_SUCCESS, bytes("192.0.2.1\0" "198.51.100.23\0" "\0"), kConvertThree},
-        HostListCase{"NoneGivesText", 0, 0x0101, 0, false,
+        HostListCase{"NoneWithTextIsAnEmptyList", 0, 0x0101, 0, false,
                      {{{203, 0, 113, 7}, false}, {{203, 0, 113, 8}, false}}, KZQ_SUCCESS,
                      bytes("\0"), kConvertTwo}),
     case_name<HostListCase>);

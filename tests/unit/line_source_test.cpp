@@ -141,12 +141,12 @@ INSTANTIATE_TEST_SUITE_P(
         LinesCase{"LineOf4093AndCrLfIsWhole", k4093 + "\r\n", {{k4093 + "\n", false}}},
         LinesCase{"LineOf4094AndCrLf", k4094 + "\r\n", {{k4094, true}, {"\n", false}}},
         LinesCase{"LineOf4094AtTheEnd", k4094, {{k4094, false}}},
-        LinesCase{"LineOf5000", std::string(5000, 'y') + "\n",
+        LinesCase{"LongLineComesInPieces", std::string(5000, 'y') + "\n",
                   {{std::string(4094, 'y'), true}, {std::string(906, 'y') + "\n", false}}},
         LinesCase{"Utf8MarkIsSkipped", "\xEF\xBB\xBF" "a\n", {{"a\n", false}}},
         LinesCase{"Utf8MarkLaterStays", "a\xEF\xBB\xBF\n", {{"a\xEF\xBB\xBF\n", false}}},
         LinesCase{"ShortFileIsNoMark", "\xFF", {{"\xFF", false}}},
-        LinesCase{"Utf16", utf16(u"[K]\r\n\"a\"=\"b\"\r\n"),
+        LinesCase{"Utf16BecomesUtf8", utf16(u"[K]\r\n\"a\"=\"b\"\r\n"),
                   {{"[K]\n", false}, {"\"a\"=\"b\"\n", false}}},
         LinesCase{"Utf16MarkAlone", "\xFF\xFE", {}},
         LinesCase{"Utf16NonAscii", utf16(u"\u00e9\u20ac\n"), {{"\xC3\xA9\xE2\x82\xAC\n", false}}},
@@ -209,8 +209,8 @@ std::string zero_at(std::size_t at, std::size_t length) {
 INSTANTIATE_TEST_SUITE_P(
     Bytes, ZeroBytes,
     testing::Values(
-        ZeroCase{"None", "ab\ncd", {3, 2}},
-        ZeroCase{"First", std::string("\0a\nb\n", 5), {0, 2}},
+        ZeroCase{"NoneKeepsWholeLines", "ab\ncd", {3, 2}},
+        ZeroCase{"FirstEmptiesItsLine", std::string("\0a\nb\n", 5), {0, 2}},
         ZeroCase{"TwoInOneLine", std::string("a\0b\0\nc\n", 7), {1, 2}},
         ZeroCase{"InEveryLine", std::string("a\0\nb\0\n\0\n", 8), {1, 1, 0}},
         ZeroCase{"BeforeCrLf", std::string("ab\0\r\ncd\r\n", 9), {2, 3}},
@@ -224,7 +224,7 @@ INSTANTIATE_TEST_SUITE_P(
                      v.push_back(1);
                      return v;
                  }()},
-        ZeroCase{"Utf16", utf16(std::u16string{u'a', 0, u'b', u'\n', u'c', u'\n'}), {1, 2}}),
+        ZeroCase{"InUtf16Text", utf16(std::u16string{u'a', 0, u'b', u'\n', u'c', u'\n'}), {1, 2}}),
     case_name<ZeroCase>);
 
 TEST(ReadFailure, DeliversWhatCameBeforeThenFails) {

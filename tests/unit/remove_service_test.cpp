@@ -137,22 +137,19 @@ const RemovalCase kRemovalCases[] = {
 
 class RemovalPaths : public testing::TestWithParam<RemovalCase> {};
 
+// With standard error closed, a path makes the same calls and ends with the same status; only
+// its message is lost.
 TEST_P(RemovalPaths, MakeExactlyTheirCallsMessageAndStatus) {
     const RemovalCase &c = GetParam();
-    FakeScm fake(c.behaviour);
-    EXPECT_EQ(run(c, fake), c.status);
-    EXPECT_EQ(fake.call_texts(), c.calls);
-    EXPECT_EQ(fake.standard_error_bytes(), c.message);
-}
-
-TEST_P(RemovalPaths, GoTheSameWayWithStandardErrorClosed) {
-    const RemovalCase &c = GetParam();
-    FakeScmBehaviour closed = c.behaviour;
-    closed.standardErrorOpen = false;
-    FakeScm fake(closed);
-    EXPECT_EQ(run(c, fake), c.status);
-    EXPECT_EQ(fake.call_texts(), c.calls);
-    EXPECT_EQ(fake.standard_error_bytes(), "");
+    for (bool standardErrorOpen : {true, false}) {
+        SCOPED_TRACE(standardErrorOpen ? "standard error open" : "standard error closed");
+        FakeScmBehaviour behaviour = c.behaviour;
+        behaviour.standardErrorOpen = standardErrorOpen;
+        FakeScm fake(behaviour);
+        EXPECT_EQ(run(c, fake), c.status);
+        EXPECT_EQ(fake.call_texts(), c.calls);
+        EXPECT_EQ(fake.standard_error_bytes(), standardErrorOpen ? c.message : "");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RemovalPaths, testing::ValuesIn(kRemovalCases),

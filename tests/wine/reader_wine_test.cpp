@@ -222,7 +222,10 @@ TEST_P(RegistryEditorImport, AgreesWithTheRegistryValueForValue) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, RegistryEditorImport,
-                         testing::Values("import_values", "import_values_ansi"));
+                         testing::Values("import_values", "import_values_ansi"),
+                         [](const testing::TestParamInfo<const char *> &row) {
+                             return std::string(row.param);
+                         });
 
 // Large values as the registry holds them, written by this program itself: `reg add` takes
 // binary data on its command line, which would not hold the longer ones.

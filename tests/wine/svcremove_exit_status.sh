@@ -1,15 +1,14 @@
 #!/bin/sh
 # What a Linux caller of Wine sees when svcremove fails: status 255, the low 8 bits of -1, the
 # message with CR LF on standard error and nothing on standard output.
-#   svcremove_exit_status.sh WINE_RUN PREFIX SVCREMOVE_EXE
+#   WINEPREFIX=PREFIX svcremove_exit_status.sh WINE_RUN SVCREMOVE_EXE
 set -u
 run=$1
-prefix=$2
-program=$3
+program=$2
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
-sh "$run" "$prefix" "$program" >"$scratch/out" 2>"$scratch/err" </dev/null
+sh "$run" "$program" >"$scratch/out" 2>"$scratch/err" </dev/null
 status=$?
 # wine-run.sh's answer on a machine that cannot start the build's programs: skipped, not failed.
 if [ "$status" -eq 77 ]; then

@@ -31,9 +31,9 @@ void PrintTo(const Shipped &shipped, std::ostream *out) { *out << shipped.file; 
 
 const unsigned kVersionNumbers[4] = {KZQ_VERSION_NUMBERS};
 
-// The folders whose binaries are checked: this build's and, from the 64-bit build, the 32-bit
-// build's too, whose resources a 64-bit process reads just as well. That keeps the 32-bit
-// binaries checked under Wine on machines that cannot start 32-bit programs.
+// The folders whose binaries are checked: this build's and, from a 64-bit build given a 32-bit
+// build's binaries, those too, whose resources a 64-bit process reads just as well. That keeps
+// the 32-bit binaries checked under Wine on machines that cannot start 32-bit programs.
 std::vector<std::string> binary_folders() {
     std::vector<std::string> folders = {kzq_test::program_directory()};
 #ifdef KZQ_WIN32_BIN_DIR
