@@ -250,62 +250,52 @@ ValueParts split_value_line(std::string_view line) {
     return parts;
 }
 
-// A hex value is assembled in a block of kHexBlockSize bytes of its own, taken from the heap
-// and given back before the call returns, whatever the value's length. Hosts rely on both: the
-// one block per hex value and KZQ_ERR_NO_MEMORY when the heap has no room for it. Taking it
-// through `memory` is also where a test makes that allocation fail.
-kzq_result_t read_hex_data(const ValueParts &parts, bool firstLineCut, bool hadZero,
-                           LineSource &lines, Memory &memory, Entry &entry) {
-    void *block = memory.allocate(kHexBlockSize);
-    if (block == nullptr) {
-        return KZQ_ERR_NO_MEMORY;
-    }
-    auto *bytes = static_cast<unsigned char *>(block);
-    HexDecoder decoder(bytes);
-    decoder.feed(parts.data.data(), parts.data.size());
-    LineEnd end;
-    end.zero = hadZero;
-    // The type keeps what the first piece holds of it, but the bytes are not to be made of the
-    // type word's remainder: they start after the colon wherever the line holds it.
-    end.toColon = !parts.hasColon;
-    if (!parts.data.empty()) {
-        end.last = parts.data.back();
-        end.any = true;
-    }
-    gather_hex(lines, decoder, firstLineCut, end);
-    std::size_t count = decoder.finish();
-    std::memcpy(entry.data, bytes, count);
-    memory.release(block);
-    entry.dataLength = count;
-    entry.byteCount = static_cast<std::uint32_t>(count);
-    entry.writesByteCount = true;
-    return KZQ_SUCCESS;
-}
-
+// Fills the entry from a value line's parts. A hex value is assembled in a block of
+// kHexBlockSize bytes of its own, taken from the heap and given back before the call returns,
+// whatever the value's length. Hosts rely on both: the one block per hex value and
+// KZQ_ERR_NO_MEMORY when the heap has no room for it. Taking it through `memory` is also where
+// a test makes that allocation fail.
 kzq_result_t read_value(std::string_view line, bool firstLineCut, bool hadZero,
                         LineSource &lines, Memory &memory, Entry &entry) {
-    ValueParts parts = split_value_line(line);
+    const ValueParts parts = split_value_line(line);
     // The parts are views into the line's storage, which a hex value's continuation lines
     // reuse: the name and the type are copied into the entry before any further line is read.
     entry.nameLength = unescape(parts.name, entry.name);
     entry.typeLength = drop_quotes(parts.type, entry.type);
     entry.isKey = false;
     entry.writesByteCount = false;
-    switch (parts.kind) {
-    case ValueKind::Hex:
-        return read_hex_data(parts, firstLineCut, hadZero, lines, memory, entry);
-    case ValueKind::String:
+    if (parts.kind == ValueKind::Hex) {
+        void *block = memory.allocate(kHexBlockSize);
+        if (block == nullptr) {
+            return KZQ_ERR_NO_MEMORY;
+        }
+        auto *bytes = static_cast<unsigned char *>(block);
+        HexDecoder decoder(bytes);
+        decoder.feed(parts.data.data(), parts.data.size());
+        LineEnd end;
+        end.zero = hadZero;
+        // The type keeps what the first piece holds of it, but the bytes are not to be made of
+        // the type word's remainder: they start after the colon wherever the line holds it.
+        end.toColon = !parts.hasColon;
+        if (!parts.data.empty()) {
+            end.last = parts.data.back();
+            end.any = true;
+        }
+        gather_hex(lines, decoder, firstLineCut, end);
+        std::size_t count = decoder.finish();
+        std::memcpy(entry.data, bytes, count);
+        memory.release(block);
+        entry.dataLength = count;
+        entry.byteCount = static_cast<std::uint32_t>(count);
+        entry.writesByteCount = true;
+    } else if (parts.kind == ValueKind::String) {
         entry.dataLength = unescape(parts.data, entry.data);
-        break;
-    case ValueKind::Dword: {
+    } else if (parts.kind == ValueKind::Dword) {
         char prepared[Entry::kTextSize];
         std::size_t length = prepare_dword(parts.data, prepared);
         entry.dataLength = format_decimal(dword_value(prepared, length), entry.data);
-        break;
-    }
-    case ValueKind::Other:
+    } else {
         entry.dataLength = 0;
-        break;
     }
     return KZQ_SUCCESS;
 }
