@@ -9,8 +9,8 @@ namespace kzq {
 
 // The most bytes that a hex value delivers: the caller's data buffer less its zero byte.
 constexpr std::size_t kHexByteLimit = 4096;
-// The heap block that each hex value is assembled in. Its size is the one hosts were promised,
-// whatever the value's length, so it is twice what the bytes need.
+// The heap block that each hex value is assembled in. Hosts are told to expect one block of
+// this size per hex value, whatever its length, though the bytes take at most half of it.
 constexpr std::size_t kHexBlockSize = 8192;
 
 // A number read by the base-16 rule of strtol: leading white space, an optional sign, an
