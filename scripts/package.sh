@@ -3,7 +3,7 @@
 # of both Windows builds and their checksums, and shows it working under Wine: the packaged
 # kzqdump.exe names its version and the packaged library's, and reads a sample export through
 # that library, and svcremove.exe answers a call without its argument. A machine that cannot
-# start 32-bit programs says so instead.
+# start 32-bit programs says so and shows the 64-bit package instead.
 set -eu
 cd "$(dirname "$0")/.."
 sh scripts/install-deps.sh
@@ -27,21 +27,33 @@ cat dist/SHA256SUMS
 echo "== the 32-bit archive"
 unzip -l dist/kzqtools-*-win32.zip
 
+# Runs the package in folder $1 under Wine, in the started prefix $2.
+demonstrate() {
+    export WINEPREFIX="$2"
+    trap 'sh cmake/wine-prefix.sh stop "$WINEPREFIX"' EXIT
+    echo "== $1/kzqdump.exe --version (under Wine)"
+    sh cmake/wine-run.sh "$1/kzqdump.exe" --version
+    echo "== $1/kzqdump.exe tests/data/example.reg (under Wine)"
+    sh cmake/wine-run.sh "$1/kzqdump.exe" "Z:$(pwd | tr / '\\')\\tests\\data\\example.reg"
+    echo "== $1/svcremove.exe without its argument (under Wine)"
+    status=0
+    sh cmake/wine-run.sh "$1/svcremove.exe" || status=$?
+    echo "exit status $status"
+}
+
 prefix="$PWD/build/win32/wineprefix"
 status=0
 sh cmake/wine-prefix.sh start "$prefix" 32 || status=$?
-if [ "$status" -eq 77 ]; then
-    echo "== no demonstration on this machine"
-    exit 0
+if [ "$status" -eq 0 ]; then
+    demonstrate dist "$prefix"
+elif [ "$status" -eq 77 ]; then
+    # Where 32-bit programs cannot run, the 64-bit package of the same sources shows the same.
+    echo "== instead, the 64-bit package"
+    rm -rf build/win64/demo
+    unzip -q -d build/win64/demo dist/kzqtools-*-win64.zip
+    prefix="$PWD/build/win64/wineprefix"
+    sh cmake/wine-prefix.sh start "$prefix" 64
+    demonstrate build/win64/demo/kzqtools-*-win64 "$prefix"
+else
+    exit "$status"
 fi
-[ "$status" -eq 0 ] || exit "$status"
-trap 'sh cmake/wine-prefix.sh stop "$prefix"' EXIT
-export WINEPREFIX="$prefix"
-echo "== dist/kzqdump.exe --version (under Wine)"
-sh cmake/wine-run.sh dist/kzqdump.exe --version
-echo "== dist/kzqdump.exe tests/data/example.reg (under Wine)"
-sh cmake/wine-run.sh dist/kzqdump.exe "Z:$(pwd | tr / '\\')\\tests\\data\\example.reg"
-echo "== dist/svcremove.exe without its argument (under Wine)"
-status=0
-sh cmake/wine-run.sh dist/svcremove.exe || status=$?
-echo "exit status $status"
