@@ -145,11 +145,6 @@ void feed_piece(HexDecoder &decoder, const Line &piece, LineEnd &end) {
     }
 }
 
-bool is_hex_digit(char c) {
-    char lower = static_cast<char>(c | 0x20);
-    return (c >= '0' && c <= '9') || (lower >= 'a' && lower <= 'f');
-}
-
 enum class Wrapped { Continues, Ends, Other };
 
 // A continuation line as the registry editor writes it: blanks, groups of two hex digits and a

@@ -51,6 +51,8 @@ int hex_digit(char c) { return kDigit[static_cast<unsigned char>(c)]; }
 
 } // namespace
 
+bool is_hex_digit(char c) { return hex_digit(c) >= 0; }
+
 HexNumber parse_hex_number(const char *text, std::size_t length) {
     std::size_t i = 0;
     while (i < length && is_space(text[i])) {

@@ -22,6 +22,9 @@ struct HexNumber {
 };
 HexNumber parse_hex_number(const char *text, std::size_t length);
 
+// Whether `c` is a hexadecimal digit of either case, by the same table the decoding reads.
+bool is_hex_digit(char c);
+
 // The value of a dword's data text. Without a minus sign, a value up to FFFFFFFF is its 32-bit
 // pattern read as signed (80000000 gives -2147483648), so a host turns the decimal text back
 // into the stored DWORD; a larger value gives 2147483647. With a minus sign the value is
