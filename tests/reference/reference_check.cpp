@@ -88,10 +88,10 @@ std::string storage_difference(const EntryStorage &expected, const EntryStorage 
 }
 
 // One call of KZQGetNextRegFileLine on pattern-filled storage, held against what the reference
-// expects of it: `entry` for a success, nothing written otherwise.
-std::string check_next(kzq_host::EntryReader &reader, std::size_t slack,
+// expects of it: `entry` for a success, nothing written otherwise. `expected` is the storage
+// that the expectation is built in, kept from call to call.
+std::string check_next(kzq_host::EntryReader &reader, EntryStorage &expected,
                        kzq_result_t expectedResult, const Entry *entry) {
-    EntryStorage expected(slack);
     expected.fill_with_pattern();
     if (entry != nullptr) {
         write_entry(*entry, expected);
@@ -109,6 +109,7 @@ std::string compare_with_reference(const kzq_host::Exports &exports, const std::
                                    const std::string &fileBytes, std::size_t slack) {
     std::vector<Entry> entries = read_entries(fileBytes);
     kzq_host::EntryReader reader(exports, slack, kzq_host::Refill::Pattern);
+    EntryStorage expected(slack);
     kzq_result_t opened = exports.open(path.c_str());
     if (opened != KZQ_SUCCESS) {
         return "open: " + hex(opened);
@@ -116,8 +117,9 @@ std::string compare_with_reference(const kzq_host::Exports &exports, const std::
     // Every entry, then the end of the file twice: it stays at its end.
     for (std::size_t call = 0; call < entries.size() + 2; ++call) {
         bool isEntry = call < entries.size();
-        std::string difference = check_next(reader, slack, isEntry ? KZQ_SUCCESS : KZQ_END_OF_FILE,
-                                            isEntry ? &entries[call] : nullptr);
+        std::string difference =
+            check_next(reader, expected, isEntry ? KZQ_SUCCESS : KZQ_END_OF_FILE,
+                       isEntry ? &entries[call] : nullptr);
         if (!difference.empty()) {
             exports.close();
             std::string where = "call " + std::to_string(call + 1) + " of " +
@@ -132,7 +134,7 @@ std::string compare_with_reference(const kzq_host::Exports &exports, const std::
     if (kzq_result_t closed = exports.close(); closed != KZQ_SUCCESS) {
         return "close: " + hex(closed);
     }
-    std::string difference = check_next(reader, slack, KZQ_ERR_FILE_READ, nullptr);
+    std::string difference = check_next(reader, expected, KZQ_ERR_FILE_READ, nullptr);
     if (!difference.empty()) {
         return "read after the close: " + difference;
     }
