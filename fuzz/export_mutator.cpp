@@ -197,9 +197,10 @@ private:
         return true;
     }
 
-    // Writes a hex value's bytes anew on the line of its type word, wrapped at 80 columns or on
-    // one line, in place of its old data and continuation lines; about as many bytes as a value
-    // may deliver, often one more or one fewer.
+    // Writes a hex value's bytes anew on the line of its type word, in place of its old data and
+    // continuation lines: wrapped at 80 columns, on one line, or on one line without commas,
+    // which a UTF-16LE input of the most bytes a value delivers needs to stay within -max_len.
+    // Mostly about as many bytes as a value may deliver, often one more or one fewer.
     bool rewrite_hex() {
         auto all = lines();
         std::vector<std::size_t> found = hex_lines(all);
@@ -217,7 +218,7 @@ private:
         }
         std::size_t colon = units_.find(u':', units_.find(u"=hex", all[first].begin));
         std::size_t count = below(4) == 0 ? below(300) : kHexLimit - 3 + below(7);
-        bool wrap = below(3) != 0;
+        std::size_t form = below(3); // 0: wrapped, 1: one line, 2: without commas
         std::u16string end = line_end(all[last]);
         std::u16string data;
         static const char16_t kDigits[] = u"0123456789abcdef";
@@ -225,9 +226,9 @@ private:
             auto byte = static_cast<unsigned>(random_());
             data += kDigits[byte >> 4 & 15];
             data += kDigits[byte & 15];
-            if (n + 1 < count) {
+            if (n + 1 < count && form != 2) {
                 data += u',';
-                if (wrap && n % 25 == 24) {
+                if (form == 0 && n % 25 == 24) {
                     data += u"\\" + end + u"  ";
                 }
             }
