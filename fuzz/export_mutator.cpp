@@ -31,7 +31,7 @@ public:
 
     // Makes one change; false when the input has nothing it could apply to.
     bool mutate_once() {
-        switch (below(14)) {
+        switch (below(16)) {
         case 0:
             return duplicate_line();
         case 1:
@@ -57,9 +57,12 @@ public:
         case 11:
             return insert_special();
         case 12:
+        case 13:
             return toggle_line_end();
-        default:
+        case 14:
             return insert_generated();
+        default:
+            return insert_special();
         }
     }
 

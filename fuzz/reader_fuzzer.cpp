@@ -91,6 +91,12 @@ std::size_t read_size(std::uint32_t hash) {
 
 } // namespace
 
+// The address sanitizer keeps freed blocks away from new requests for a while, so that a use
+// after a release finds them poisoned: 256 MB by default, through which the thousands of inputs
+// a second would cycle and keep faulting fresh pages in. Every block of one input is freed and
+// used within a few megabytes of allocations, well inside 16 MB.
+extern "C" const char *__asan_default_options() { return "quarantine_size_mb=16"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size) {
     const std::string bytes(reinterpret_cast<const char *>(data), size);
     const std::uint32_t hash = input_hash(bytes);
