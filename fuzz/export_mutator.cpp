@@ -4,7 +4,8 @@
 // delivers; put a chosen character of a line right at the 4094-character cut; add or remove a
 // backslash at a line's end), switches the whole input between 8-bit and UTF-16LE with its mark,
 // inserts the bytes the reader gives a meaning (zero bytes, lone CRs, Ctrl-Z, line feeds,
-// quotation marks, brackets), and brings in lines of well-formed generated exports.
+// quotation marks, brackets) and two-byte characters whose second byte is one of them, and
+// brings in lines of well-formed generated exports.
 #include "export_generator.h"
 #include "export_text.h"
 
@@ -62,7 +63,7 @@ public:
         case 14:
             return insert_generated();
         default:
-            return insert_special();
+            return insert_double_byte();
         }
     }
 
@@ -324,6 +325,34 @@ private:
             at = visible_end(units_, all[below(all.size())]);
         }
         units_.insert(at, 1, unit);
+        return true;
+    }
+
+    // A two-byte character of a double-byte code page whose second byte is one the reader gives
+    // a meaning in ASCII (a backslash, a bracket, '@'), or a lead byte before a byte that cannot
+    // follow it; in UTF-16LE, such a character's unit.
+    bool insert_double_byte() {
+        static const unsigned char kLeads[] = {0x81, 0x8F, 0x95, 0x9F, 0xA5, 0xE0, 0xFC, 0xFE};
+        static const unsigned char kSeconds[] = {'\\', '[', ']', '@', 0x7F, 0xA1, '"', '='};
+        static const char16_t kWide[] = {0x8868, 0x30BD, 0x529F, 0x8A31, 0x4E48, 0x4E57};
+        std::u16string character;
+        if (text_.utf16) {
+            character = kWide[below(sizeof kWide / sizeof kWide[0])];
+        } else {
+            character += kLeads[below(sizeof kLeads)];
+            character += kSeconds[below(sizeof kSeconds)];
+        }
+        auto all = lines();
+        std::size_t at = below(units_.size() + 1);
+        if (!all.empty() && below(2) == 0) {
+            // Right before a line's closing quotation mark, bracket or backslash, if it has one.
+            const LineSpan &line = all[below(all.size())];
+            at = visible_end(units_, line);
+            if (at > line.begin) {
+                --at;
+            }
+        }
+        units_.insert(at, character);
         return true;
     }
 
