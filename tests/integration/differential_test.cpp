@@ -138,6 +138,23 @@ TEST_F(Differential, GeneratedExportsAgreeWithTheReference) {
     EXPECT_EQ(disagreements, 0u) << "of " << settings.files << " files";
 }
 
+// The benchmark's shapes, small: long lines and values of every kind in both encodings, and
+// the real-shaped mix of entries.
+TEST_F(Differential, ShapedExportsAgreeWithTheReference) {
+    const kzq_reference::Shape shapes[] = {kzq_reference::Shape::RealShaped,
+                                           kzq_reference::Shape::Typical,
+                                           kzq_reference::Shape::HexHeavy};
+    for (kzq_reference::Shape shape : shapes) {
+        for (std::uint64_t index = 0; index < 20; ++index) {
+            kzq_reference::GeneratedExport file =
+                kzq_reference::generate_export(shape, settings.seed, index);
+            EXPECT_EQ(compare(file.bytes), "")
+                << "seed " << settings.seed << " index " << index << " (" << file.description
+                << ")";
+        }
+    }
+}
+
 TEST_F(Differential, FixturesAgreeWithTheReference) {
     std::size_t fixtures = 0;
     for (const auto &item : std::filesystem::directory_iterator(kzq_test::data_file(""))) {
