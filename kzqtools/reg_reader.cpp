@@ -65,17 +65,13 @@ std::size_t drop_quotes(std::string_view t, char *out) {
     return length;
 }
 
-// A dword's data text without quotation marks and with each run of backslashes cut to one; a
-// two-byte character's second byte is no backslash of a run.
-std::size_t prepare_dword(std::string_view t, const LeadBytes &leads, char *out) {
+// A dword's data text without quotation marks and with each run of backslashes cut to one. The
+// number is read from the text's start and ends at its first character that is no digit; a
+// lead byte is none, so what follows a two-byte character never counts.
+std::size_t prepare_dword(std::string_view t, char *out) {
     std::size_t length = 0;
     for (std::size_t i = 0; i < t.size(); ++i) {
         char c = t[i];
-        if (leads.char_length(t.data(), i, t.size()) == 2) {
-            out[length++] = c;
-            out[length++] = t[++i];
-            continue;
-        }
         if (c == '"' || (c == '\\' && i + 1 < t.size() && t[i + 1] == '\\')) {
             continue;
         }
@@ -314,7 +310,7 @@ kzq_result_t read_value(std::string_view line, bool firstLineCut, bool hadZero,
         entry.dataLength = unescape(parts.data, leads, entry.data);
     } else if (parts.kind == ValueKind::Dword) {
         char prepared[Entry::kTextSize];
-        std::size_t length = prepare_dword(parts.data, leads, prepared);
+        std::size_t length = prepare_dword(parts.data, prepared);
         entry.dataLength = format_decimal(dword_value(prepared, length), entry.data);
     } else {
         entry.dataLength = 0;
