@@ -379,9 +379,12 @@ private:
     }
 
     // A run of lines of a well-formed or mangled generated export, in its own encoding's
-    // units, or now and then the whole of it in place of the input.
+    // units, or now and then the whole of it in place of the input. Half of them have names
+    // and texts in the characters of a double-byte code page.
     bool insert_generated() {
-        kzq_reference::GeneratedExport made = kzq_reference::generate_export(random_(), below(1000));
+        static const int kCodePages[] = {0, 0, 0, 932, 936, 950};
+        kzq_reference::GeneratedExport made = kzq_reference::generate_export(
+            random_(), below(1000), kCodePages[below(sizeof kCodePages / sizeof kCodePages[0])]);
         ExportText other = ExportText::from_bytes(made.bytes);
         if (below(8) == 0) {
             text_ = other;

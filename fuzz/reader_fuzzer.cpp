@@ -6,9 +6,10 @@
 // write one byte past that most lands in the address sanitizer's red zone.
 //
 // Most inputs reach the library's core through a reading slot over a file held in memory, which
-// hands the input out in reads of a size that the input picks; one in a hundred goes through a
-// real file and the library's exports, so that the whole path stays in the run. Which way an
-// input goes depends on its bytes alone, so a saved input replays the same way.
+// hands the input out in reads of a size that the input picks, and one in four of those is read
+// as a system with a double-byte code page (932, 936 or 950) reads it; one in a hundred goes
+// through a real file and the library's exports, so that the whole path stays in the run. Which
+// way an input goes depends on its bytes alone, so a saved input replays the same way.
 //
 // The asan preset builds it (option KZQ_FUZZ) and the test command runs it for 60 seconds;
 // README.md says how to run it for longer and what to do with an input that fails.
@@ -89,6 +90,12 @@ std::size_t read_size(std::uint32_t hash) {
     }
 }
 
+// One in four inputs read in memory is read with the lead bytes of a double-byte code page.
+int code_page(std::uint32_t hash) {
+    static const int kDoubleByte[] = {932, 936, 950};
+    return (hash >> 12 & 3) == 0 ? kDoubleByte[(hash >> 24) % 3] : 0;
+}
+
 } // namespace
 
 // The address sanitizer keeps freed blocks away from new requests for a while, so that a use
@@ -102,7 +109,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size) {
     const std::uint32_t hash = input_hash(bytes);
     const std::string difference = hash % 100 == 0
                                        ? compare_through_file(bytes)
-                                       : kzq_fuzz::compare_in_memory(bytes, read_size(hash));
+                                       : kzq_fuzz::compare_in_memory(bytes, read_size(hash),
+                                                                     code_page(hash));
     if (!difference.empty()) {
         fail("the library and the reference disagree: " + difference);
     }

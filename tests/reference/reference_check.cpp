@@ -117,8 +117,9 @@ private:
 } // namespace
 
 std::string compare_with_reference(const kzq_host::Exports &exports, const std::string &path,
-                                   const std::string &fileBytes, std::size_t slack) {
-    std::vector<Entry> entries = read_entries(fileBytes);
+                                   const std::string &fileBytes, std::size_t slack,
+                                   const LeadSet &leads) {
+    std::vector<Entry> entries = read_entries(fileBytes, leads);
     CheckedStorage storage(exports, slack);
     kzq_result_t opened = exports.open(path.c_str());
     if (opened != KZQ_SUCCESS) {
