@@ -25,6 +25,25 @@ namespace {
 // The most characters that one read of a line delivers, and the most bytes of a hex value.
 constexpr std::size_t kCut = 4094;
 constexpr std::size_t kHexLimit = 4096;
+constexpr std::uint64_t kGeneratedSeed = 0x6B7A71;
+
+// Exports from the generator, well formed and mangled, a quarter of them with names and texts
+// in the characters of a double-byte code page. They are made once, on first use, and kept:
+// making one costs more than reading it several times over.
+constexpr std::size_t kGeneratedCount = 64;
+
+const ExportText &generated_export(std::size_t index) {
+    static const std::vector<ExportText> made = [] {
+        static const int kCodePages[] = {0, 0, 0, 0, 0, 932, 936, 950};
+        std::vector<ExportText> exports;
+        for (std::size_t i = 0; i < kGeneratedCount; ++i) {
+            exports.push_back(ExportText::from_bytes(
+                kzq_reference::generate_export(kGeneratedSeed, i, kCodePages[i % 8]).bytes));
+        }
+        return exports;
+    }();
+    return made[index];
+}
 
 class Mutator {
 public:
@@ -379,13 +398,9 @@ private:
     }
 
     // A run of lines of a well-formed or mangled generated export, in its own encoding's
-    // units, or now and then the whole of it in place of the input. Half of them have names
-    // and texts in the characters of a double-byte code page.
+    // units, or now and then the whole of it in place of the input.
     bool insert_generated() {
-        static const int kCodePages[] = {0, 0, 0, 932, 936, 950};
-        kzq_reference::GeneratedExport made = kzq_reference::generate_export(
-            random_(), below(1000), kCodePages[below(sizeof kCodePages / sizeof kCodePages[0])]);
-        ExportText other = ExportText::from_bytes(made.bytes);
+        const ExportText &other = generated_export(below(kGeneratedCount));
         if (below(8) == 0) {
             text_ = other;
             return true;
