@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -124,6 +125,8 @@ struct CommandLineCase {
     std::string out; // "{usage}" and "{example}" stand for the usage and the example's dump
     std::string err;
 };
+
+void PrintTo(const CommandLineCase &c, std::ostream *os) { *os << c.name; }
 
 class KzqdumpCommandLine : public KzqdumpInAFolder,
                            public testing::WithParamInterface<CommandLineCase> {
