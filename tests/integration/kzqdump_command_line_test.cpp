@@ -184,8 +184,8 @@ INSTANTIATE_TEST_SUITE_P(
 #ifndef _WIN32
 // Root reads every file whatever its mode. Without the two capabilities that allow it in this
 // program's bounding set, the programs that it starts afterwards are refused like any other
-// user. Under Wine the case cannot be made: Wine's server opens every file with its own rights,
-// and Wine applies no Windows access rules to files.
+// user. Under Wine the case cannot be made here: Wine's server opens every file itself, with the
+// Unix rights of its own process, and as root that reads any file.
 TEST_F(KzqdumpInAFolder, NamesMissingRights) {
     fs::copy_file("--json", "locked.reg");
     fs::permissions("locked.reg", fs::perms::none);
