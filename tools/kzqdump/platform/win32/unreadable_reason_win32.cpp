@@ -29,7 +29,7 @@ std::string unreadable_reason(const char *path) {
         DWORD error = GetLastError();
         std::string reason = system_message(error);
         // Windows refuses to open a folder as a file with the error it gives a file without
-        // rights, and has no message of its own for it in every version: say which it was.
+        // rights, and not every version has a message for a folder: say which it was.
         DWORD attributes = GetFileAttributesA(path);
         if (error == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
             (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
