@@ -41,23 +41,23 @@
 
 namespace {
 
-using kzqbench::Content;
-using kzqbench::Encoding;
+using kzq_reference::Encoding;
+using kzq_reference::Shape;
 
 constexpr double kMegabyte = 1024.0 * 1024.0;
 
 struct Form {
     const char *label;
     const char *tag; // names the form on a child's command line and in file names
-    Content content;
+    Shape shape;
     Encoding encoding;
 };
 
 const Form kForms[] = {
-    {"8-bit", "bytes", Content::Mixed, Encoding::Bytes},
-    {"UTF-16LE", "utf16", Content::Mixed, Encoding::Utf16le},
-    {"hex-heavy 8-bit", "hex-bytes", Content::HexHeavy, Encoding::Bytes},
-    {"hex-heavy UTF-16LE", "hex-utf16", Content::HexHeavy, Encoding::Utf16le},
+    {"8-bit", "bytes", Shape::Typical, Encoding::Bytes},
+    {"UTF-16LE", "utf16", Shape::Typical, Encoding::Utf16le},
+    {"hex-heavy 8-bit", "hex-bytes", Shape::HexHeavy, Encoding::Bytes},
+    {"hex-heavy UTF-16LE", "hex-utf16", Shape::HexHeavy, Encoding::Utf16le},
 };
 constexpr std::size_t kFormCount = sizeof kForms / sizeof kForms[0];
 
@@ -214,7 +214,7 @@ std::string export_path(const Options &options, const Form &form, std::uint64_t 
 }
 
 bool generate(const std::string &path, const Form &form, std::uint64_t mb) {
-    if (kzqbench::generate_export(path, form.content, form.encoding, mb * 1024 * 1024)) {
+    if (kzq_reference::write_export(path, form.shape, form.encoding, 1, mb * 1024 * 1024)) {
         return true;
     }
     std::fprintf(stderr, "kzq_bench: cannot write %s\n", path.c_str());

@@ -1,5 +1,8 @@
 #include "export_generator.h"
 
+#include "double_byte_characters.h"
+#include "generator_random.h"
+#include "sized_exports.h"
 #include "utf8_append.h"
 
 #include <cstdio>
@@ -8,29 +11,7 @@
 namespace kzq_reference {
 namespace {
 
-// splitmix64: small, and the same numbers on every platform, which the standard library's
-// distributions do not promise.
-class Random {
-public:
-    Random(std::uint64_t seed, std::uint64_t index) : state_(seed) {
-        state_ = next() ^ (index * 0xD1B54A32D192ED03ull);
-    }
-    std::uint64_t next() {
-        std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
-    // A number from 0 to n - 1.
-    std::size_t below(std::size_t n) { return n == 0 ? 0 : static_cast<std::size_t>(next() % n); }
-    std::size_t between(std::size_t low, std::size_t high) { return low + below(high - low + 1); }
-    bool percent(unsigned p) { return below(100) < p; }
-
-private:
-    std::uint64_t state_;
-};
-
-enum class Encoding { Ansi, Utf8, Utf8Mark, Utf16 };
+enum class FileEncoding { Ansi, Utf8, Utf8Mark, Utf16 };
 
 // The export is written as code points with '\n' line ends; line ends and the encoding are
 // applied last. In UTF-16 a code point from D800 to DFFF is a lone surrogate.
@@ -46,8 +27,10 @@ Text ascii(const char *text) {
 
 class Writer {
 public:
-    Writer(Random &random, Encoding encoding, bool unicodeHeader)
-        : random_(random), encoding_(encoding), unicode_(unicodeHeader) {}
+    // With a double-byte `codePage`, one character of ten in names, key paths and texts is one of
+    // that code page's.
+    Writer(Random &random, FileEncoding encoding, bool unicodeHeader, int codePage)
+        : random_(random), encoding_(encoding), unicode_(unicodeHeader), codePage_(codePage) {}
 
     Text export_text() {
         Text text = ascii(unicode_ ? "Windows Registry Editor Version 5.00\n\n" : "REGEDIT4\n\n");
@@ -89,8 +72,13 @@ private:
         if (kind == 0) {
             return static_cast<char32_t>(static_cast<unsigned char>(kSpecials[random_.below(sizeof kSpecials - 1)]));
         }
+        std::size_t doubleByteCount = 0;
+        const DoubleByteCharacter *doubleByte = double_byte_characters(codePage_, &doubleByteCount);
+        if (doubleByteCount > 0 && (kind == 1 || kind == 2)) {
+            return doubleByte[random_.below(doubleByteCount)].character;
+        }
         if (kind == 1) {
-            if (encoding_ == Encoding::Ansi) {
+            if (encoding_ == FileEncoding::Ansi) {
                 return static_cast<char32_t>(random_.between(0xA0, 0xFF));
             }
             return kWide[random_.below(sizeof kWide / sizeof kWide[0])];
@@ -231,15 +219,16 @@ private:
     }
 
     Random &random_;
-    Encoding encoding_;
+    FileEncoding encoding_;
     bool unicode_;
+    int codePage_;
     bool large_ = false;
 };
 
 // The mangling, on the text before it is encoded.
 class Mangler {
 public:
-    Mangler(Random &random, Encoding encoding) : random_(random), encoding_(encoding) {}
+    Mangler(Random &random, FileEncoding encoding) : random_(random), encoding_(encoding) {}
 
     std::string mangle(Text &text, Writer &writer) {
         std::string done;
@@ -272,7 +261,7 @@ public:
                 done += " near-4096";
                 break;
             default:
-                if (encoding_ == Encoding::Utf16) {
+                if (encoding_ == FileEncoding::Utf16) {
                     text.insert(position(text), 1, static_cast<char32_t>(random_.between(0xD800, 0xDFFF)));
                     done += " lone-surrogate";
                 } else {
@@ -367,14 +356,17 @@ private:
     // The bytes a character takes in the text the reader splits (in UTF-8; a code page on
     // Windows may count fewer).
     std::size_t narrow_length(char32_t c) const {
-        if (encoding_ == Encoding::Ansi || c < 0x80) {
+        if (encoding_ == FileEncoding::Ansi) {
+            return c > 0xFF ? 2 : 1; // a double-byte code page's character, or one byte
+        }
+        if (c < 0x80) {
             return 1;
         }
         return c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
     }
 
     Random &random_;
-    Encoding encoding_;
+    FileEncoding encoding_;
 };
 
 void put_utf16(std::string &out, char32_t c) {
@@ -390,41 +382,41 @@ void put_utf16(std::string &out, char32_t c) {
     }
 }
 
-void encoded_character(std::string &out, char32_t c, Encoding encoding) {
-    if (encoding == Encoding::Ansi) {
-        out += static_cast<char>(c & 0xFF);
-    } else if (encoding == Encoding::Utf16) {
+void encoded_character(std::string &out, char32_t c, FileEncoding encoding, int codePage) {
+    if (encoding == FileEncoding::Ansi) {
+        const char *form = double_byte_form(codePage, c);
+        out += form != nullptr ? std::string(form, 2) : std::string(1, static_cast<char>(c & 0xFF));
+    } else if (encoding == FileEncoding::Utf16) {
         put_utf16(out, c);
     } else {
         append_utf8(out, c);
     }
 }
 
-std::string encoded(const Text &text, Encoding encoding, bool crlf) {
+std::string encoded(const Text &text, FileEncoding encoding, bool crlf, int codePage) {
     std::string out;
-    if (encoding == Encoding::Utf16) {
+    if (encoding == FileEncoding::Utf16) {
         out = "\xFF\xFE";
-    } else if (encoding == Encoding::Utf8Mark) {
+    } else if (encoding == FileEncoding::Utf8Mark) {
         out = "\xEF\xBB\xBF";
     }
     for (char32_t c : text) {
         if (c == U'\n' && crlf) {
-            encoded_character(out, U'\r', encoding);
+            encoded_character(out, U'\r', encoding, codePage);
         }
-        encoded_character(out, c, encoding);
+        encoded_character(out, c, encoding, codePage);
     }
     return out;
 }
 
-} // namespace
-
-GeneratedExport generate_export(std::uint64_t seed, std::uint64_t index) {
-    Random random(seed, index);
+// A well-formed file, or with `mangled` such a file mangled; the seed's numbers choose its
+// encoding, line ends, header and entries.
+GeneratedExport differential_export(Random &random, const bool *mangled, int codePage) {
     static const char *kEncodings[] = {"8-bit", "UTF-8", "UTF-8 with mark", "UTF-16LE"};
-    auto encoding = static_cast<Encoding>(random.below(4));
-    bool unicodeHeader = encoding == Encoding::Utf16 ? random.percent(90) : random.percent(30);
+    auto encoding = static_cast<FileEncoding>(random.below(4));
+    bool unicodeHeader = encoding == FileEncoding::Utf16 ? random.percent(90) : random.percent(30);
     bool crlf = random.percent(70);
-    Writer writer(random, encoding, unicodeHeader);
+    Writer writer(random, encoding, unicodeHeader, codePage);
     Text text = writer.export_text();
 
     GeneratedExport result;
@@ -432,13 +424,18 @@ GeneratedExport generate_export(std::uint64_t seed, std::uint64_t index) {
                          (crlf ? ", CR LF" : ", LF") +
                          (unicodeHeader ? ", Version 5.00" : ", REGEDIT4") +
                          (writer.large() ? ", large values" : "");
+    // The roll is made either way, so that a chosen kind leaves the rest of the file as the
+    // mix would make it.
     result.mangled = random.percent(60);
+    if (mangled != nullptr) {
+        result.mangled = *mangled;
+    }
     if (result.mangled) {
         Mangler mangler(random, encoding);
         result.description += ", mangled:" + mangler.mangle(text, writer);
     }
-    result.bytes = encoded(text, encoding, crlf);
-    if (result.mangled && encoding == Encoding::Utf16 && random.percent(25)) {
+    result.bytes = encoded(text, encoding, crlf, codePage);
+    if (result.mangled && encoding == FileEncoding::Utf16 && random.percent(25)) {
         // An odd last byte: one too many, or the last unit cut in half.
         if (random.percent(50) || result.bytes.size() <= 2) {
             result.bytes += static_cast<char>(random.below(256));
@@ -448,6 +445,26 @@ GeneratedExport generate_export(std::uint64_t seed, std::uint64_t index) {
         result.description += " odd-last-byte";
     }
     return result;
+}
+
+} // namespace
+
+GeneratedExport generate_export(std::uint64_t seed, std::uint64_t index, int codePage) {
+    Random random(seed, index);
+    GeneratedExport file = differential_export(random, nullptr, codePage);
+    if (codePage != 0) {
+        file.description += ", code page " + std::to_string(codePage);
+    }
+    return file;
+}
+
+GeneratedExport generate_export(Shape shape, std::uint64_t seed, std::uint64_t index) {
+    Random random(seed, index);
+    if (shape == Shape::WellFormed || shape == Shape::Mangled) {
+        bool mangled = shape == Shape::Mangled;
+        return differential_export(random, &mangled, 0);
+    }
+    return sized_export(random, shape);
 }
 
 } // namespace kzq_reference
