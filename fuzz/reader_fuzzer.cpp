@@ -12,7 +12,7 @@
 // way an input goes depends on its bytes alone, so a saved input replays the same way.
 //
 // The asan preset builds it (option KZQ_FUZZ) and the test command runs it for 60 seconds;
-// README.md says how to run it for longer and what to do with an input that fails.
+// CONTRIBUTING.md says how to run it for longer and what to do with an input that fails.
 #include "kzqtools.h"
 #include "memory_exports.h"
 #include "reference_check.h"
