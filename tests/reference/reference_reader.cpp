@@ -61,6 +61,7 @@ std::string before_ctrl_z(const std::string &text) { return text.substr(0, text.
 // Pass 3: CR LF arrives as LF; any other carriage return stays.
 std::string without_cr_lf(const std::string &text) {
     std::string out;
+    out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) {
             out += text[i];
@@ -103,9 +104,11 @@ std::string without_final_line_feed(std::string text) {
     return text;
 }
 
+// Looks at the text where it is: a hex value's text grows line by line, and a copy of it for
+// every line would make a long value's reading take the square of its length.
 bool ends_in_backslash(const std::string &text) {
-    std::string visible = without_final_line_feed(text);
-    return !visible.empty() && visible.back() == '\\';
+    std::size_t visible = !text.empty() && text.back() == '\n' ? text.size() - 1 : text.size();
+    return visible > 0 && text[visible - 1] == '\\';
 }
 
 // Pass 6, on the texts of one line: a lead byte and the byte after it are one character when
@@ -173,7 +176,7 @@ std::string unescaped(const std::string &text, const LeadSet &leads) {
     std::string out;
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (char_size(text, i, leads) == 2) {
-            out += text.substr(i, 2);
+            out.append(text, i, 2);
             ++i;
         } else if (text[i] == '\\' && i + 1 < text.size() &&
                    (text[i + 1] == '\\' || text[i + 1] == '"')) {
@@ -215,8 +218,9 @@ int digit_value(char c) {
 }
 
 Number base16(const std::string &text) {
+    static const std::string kSpaces = " \t\n\v\f\r";
     std::size_t i = 0;
-    while (i < text.size() && std::string(" \t\n\v\f\r").find(text[i]) != std::string::npos) {
+    while (i < text.size() && kSpaces.find(text[i]) != std::string::npos) {
         ++i;
     }
     Number n;
