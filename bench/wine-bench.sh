@@ -3,13 +3,13 @@
 # releases and runs each one's kzq_bench.exe under Wine, where it reads the exports through that
 # kzqtools.dll against the C run-time's own text-mode line loop.
 #
-#   sh bench/wine-bench.sh [kzq_bench options]      (default: --memory 0)
+#   sh bench/wine-bench.sh [kzq_bench options]      (--memory 0 unless they say otherwise)
 #
 # A machine that cannot start 32-bit Windows programs says so for win32 and times win64 only.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
-[ $# -gt 0 ] || set -- --memory 0
+set -- --memory 0 "$@"
 for preset in win32 win64; do
     bits=64
     [ "$preset" = win32 ] && bits=32
