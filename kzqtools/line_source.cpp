@@ -4,6 +4,9 @@
 
 #include <cstdint>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace kzq {
 namespace {
@@ -47,6 +50,20 @@ bool is_ascii_block(const unsigned char *raw) {
 // blocks go first, in a loop without a test that the compiler can vectorise.
 std::size_t narrow_ascii(const unsigned char *raw, std::size_t unitCount, char *out) {
     std::size_t i = 0;
+#ifdef __SSE2__
+    // Where the processor is known to have SSE2 (every x86-64 one), sixteen units are checked
+    // and packed into bytes at once.
+    const __m128i nonAscii = _mm_set1_epi16(static_cast<short>(0xFF80));
+    for (; unitCount - i >= 16; i += 16) {
+        __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i *>(raw + 2 * i));
+        __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i *>(raw + 2 * i + 16));
+        __m128i bits = _mm_and_si128(_mm_or_si128(low, high), nonAscii);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(bits, _mm_setzero_si128())) != 0xFFFF) {
+            break;
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i), _mm_packus_epi16(low, high));
+    }
+#endif
     for (; unitCount - i >= kAsciiBlock && is_ascii_block(raw + 2 * i); i += kAsciiBlock) {
         for (std::size_t k = i; k < i + kAsciiBlock; ++k) {
             out[k] = static_cast<char>(raw[2 * k]);
