@@ -75,6 +75,22 @@ std::size_t narrow_ascii(const unsigned char *raw, std::size_t unitCount, char *
     return i;
 }
 
+// The first line feed in [p, p + n), or nullptr. Lines are short, so where the processor is
+// known to have SSE2 sixteen bytes are tested at once in place rather than by a call.
+char *find_line_feed(char *p, std::size_t n) {
+    std::size_t i = 0;
+#ifdef __SSE2__
+    const __m128i lineFeed = _mm_set1_epi8('\n');
+    for (; n - i >= 16; i += 16) {
+        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+        if (int hits = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lineFeed))) {
+            return p + i + __builtin_ctz(static_cast<unsigned>(hits));
+        }
+    }
+#endif
+    return static_cast<char *>(std::memchr(p + i, '\n', n - i));
+}
+
 } // namespace
 
 LineSource::LineSource(ByteSource &bytes, void *storage)
@@ -89,7 +105,7 @@ LineStatus LineSource::read_line(Line &line) {
         std::size_t available = end_ - pos_;
         char *p = text_ + pos_;
         std::size_t window = available < kLineLimit + 1 ? available : kLineLimit + 1;
-        if (auto *lf = static_cast<char *>(std::memchr(p, '\n', window))) {
+        if (char *lf = find_line_feed(p, window)) {
             std::size_t k = static_cast<std::size_t>(lf - p);
             if (k > 0 && p[k - 1] == '\r') {
                 // CR LF arrives as one line feed.
