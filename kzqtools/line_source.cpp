@@ -4,8 +4,10 @@
 
 #include <cstdint>
 #include <cstring>
-#ifdef __SSE2__
+#if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
 #include <emmintrin.h>
+#define KZQ_X86 1
 #endif
 
 namespace kzq {
@@ -46,14 +48,28 @@ bool is_ascii_block(const unsigned char *raw) {
     return (bits & mask) == 0;
 }
 
-// Narrows the ASCII units that `raw` starts with into `out` and returns their number. Whole
-// blocks go first, in a loop without a test that the compiler can vectorise.
-std::size_t narrow_ascii(const unsigned char *raw, std::size_t unitCount, char *out) {
-    std::size_t i = 0;
-#ifdef __SSE2__
-    // Where the processor is known to have SSE2 (every x86-64 one), sixteen units are checked
-    // and packed into bytes at once.
+#ifdef KZQ_X86
+// Every x86-64 processor has SSE2. A 32-bit host may run on one without it, so there the
+// processor is asked once, when the library is loaded, and the library's 32-bit build holds
+// SSE2 instructions only in the functions marked for it below.
+#ifdef __x86_64__
+constexpr bool has_sse2() { return true; }
+#else
+bool ask_for_sse2() {
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    return __get_cpuid(1, &a, &b, &c, &d) != 0 && (d & bit_SSE2) != 0;
+}
+const bool kHasSse2 = ask_for_sse2();
+bool has_sse2() { return kHasSse2; }
+#endif
+#define KZQ_SSE2 __attribute__((target("sse2")))
+
+// Narrows the units that `raw` starts with, sixteen at once while all sixteen are ASCII, and
+// returns their number.
+KZQ_SSE2 std::size_t narrow_ascii_sse2(const unsigned char *raw, std::size_t unitCount,
+                                       char *out) {
     const __m128i nonAscii = _mm_set1_epi16(static_cast<short>(0xFF80));
+    std::size_t i = 0;
     for (; unitCount - i >= 16; i += 16) {
         __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i *>(raw + 2 * i));
         __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i *>(raw + 2 * i + 16));
@@ -62,6 +78,32 @@ std::size_t narrow_ascii(const unsigned char *raw, std::size_t unitCount, char *
             break;
         }
         _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i), _mm_packus_epi16(low, high));
+    }
+    return i;
+}
+
+// Searches `p` sixteen bytes at once for a line feed: returns its offset, or the offset of the
+// first byte left unsearched (fewer than sixteen remain from there).
+KZQ_SSE2 std::size_t line_feed_sse2(const char *p, std::size_t n) {
+    const __m128i lineFeed = _mm_set1_epi8('\n');
+    std::size_t i = 0;
+    for (; n - i >= 16; i += 16) {
+        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+        if (int hits = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lineFeed))) {
+            return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(hits)));
+        }
+    }
+    return i;
+}
+#endif
+
+// Narrows the ASCII units that `raw` starts with into `out` and returns their number. Whole
+// blocks go first, in a loop without a test that the compiler can vectorise.
+std::size_t narrow_ascii(const unsigned char *raw, std::size_t unitCount, char *out) {
+    std::size_t i = 0;
+#ifdef KZQ_X86
+    if (has_sse2()) {
+        i = narrow_ascii_sse2(raw, unitCount, out);
     }
 #endif
     for (; unitCount - i >= kAsciiBlock && is_ascii_block(raw + 2 * i); i += kAsciiBlock) {
@@ -75,16 +117,15 @@ std::size_t narrow_ascii(const unsigned char *raw, std::size_t unitCount, char *
     return i;
 }
 
-// The first line feed in [p, p + n), or nullptr. Lines are short, so where the processor is
-// known to have SSE2 sixteen bytes are tested at once in place rather than by a call.
+// The first line feed in [p, p + n), or nullptr. Lines are short: with SSE2 their first bytes
+// are searched in place rather than by a call.
 char *find_line_feed(char *p, std::size_t n) {
     std::size_t i = 0;
-#ifdef __SSE2__
-    const __m128i lineFeed = _mm_set1_epi8('\n');
-    for (; n - i >= 16; i += 16) {
-        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
-        if (int hits = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lineFeed))) {
-            return p + i + __builtin_ctz(static_cast<unsigned>(hits));
+#ifdef KZQ_X86
+    if (has_sse2()) {
+        i = line_feed_sse2(p, n);
+        if (i < n && p[i] == '\n') {
+            return p + i;
         }
     }
 #endif
