@@ -95,6 +95,41 @@ KZQ_SSE2 std::size_t line_feed_sse2(const char *p, std::size_t n) {
     }
     return i;
 }
+
+// The bytes of a 64-byte block that equal `c`, bit i for byte i.
+KZQ_SSE2 std::uint64_t marks_sse2(const __m128i (&block)[4], char c) {
+    const __m128i wanted = _mm_set1_epi8(c);
+    std::uint64_t marks = 0;
+    for (unsigned k = 0; k < 4; ++k) {
+        auto bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block[k], wanted)));
+        marks |= static_cast<std::uint64_t>(bits) << (16 * k);
+    }
+    return marks;
+}
+
+// Looks for a line feed in the 64 bytes at `p`, all at hand, and returns its offset, or 64. A
+// line that ends there gets its marks.
+KZQ_SSE2 std::size_t mark_line_sse2(const char *p, Line &line) {
+    __m128i block[4];
+    std::uint64_t high = 0;
+    for (unsigned k = 0; k < 4; ++k) {
+        block[k] = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16 * k));
+        auto bits = static_cast<unsigned>(_mm_movemask_epi8(block[k]));
+        high |= static_cast<std::uint64_t>(bits) << (16 * k);
+    }
+    std::uint64_t lineFeeds = marks_sse2(block, '\n');
+    if (lineFeeds == 0) {
+        return 64;
+    }
+    auto k = static_cast<std::size_t>(__builtin_ctzll(lineFeeds));
+    std::uint64_t before = (std::uint64_t{1} << k) - 1;
+    line.marked = true;
+    line.quotes = marks_sse2(block, '"') & before;
+    line.backslashes = marks_sse2(block, '\\') & before;
+    line.equals = marks_sse2(block, '=') & before;
+    line.high = high & before;
+    return k;
+}
 #endif
 
 // Narrows the ASCII units that `raw` starts with into `out` and returns their number. Whole
@@ -132,6 +167,19 @@ char *find_line_feed(char *p, std::size_t n) {
     return static_cast<char *>(std::memchr(p + i, '\n', n - i));
 }
 
+// The first line feed in [p, p + n), or nullptr. A line that starts with a quotation mark, as
+// a named value's does, has its first 64 bytes searched as one block, which marks the line too.
+char *find_line_feed_marking(char *p, std::size_t n, Line &line) {
+    line.marked = false;
+#ifdef KZQ_X86
+    if (n >= 64 && p[0] == '"' && has_sse2()) {
+        std::size_t k = mark_line_sse2(p, line);
+        return k < 64 ? p + k : find_line_feed(p + 64, n - 64);
+    }
+#endif
+    return find_line_feed(p, n);
+}
+
 } // namespace
 
 LineSource::LineSource(ByteSource &bytes, void *storage)
@@ -146,7 +194,7 @@ LineStatus LineSource::read_line(Line &line) {
         std::size_t available = end_ - pos_;
         char *p = text_ + pos_;
         std::size_t window = available < kLineLimit + 1 ? available : kLineLimit + 1;
-        if (char *lf = find_line_feed(p, window)) {
+        if (char *lf = find_line_feed_marking(p, window, line)) {
             std::size_t k = static_cast<std::size_t>(lf - p);
             if (k > 0 && p[k - 1] == '\r') {
                 // CR LF arrives as one line feed.
