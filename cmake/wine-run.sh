@@ -15,6 +15,7 @@ if [ -f "$prefix.cannot-start" ]; then
 fi
 export WINEPREFIX="$prefix"
 export WINEDEBUG=-all
-export LC_ALL=C.UTF-8
+# The locale picks the programs' ANSI code page: 1252 for C.UTF-8, 932 for ja_JP.UTF-8.
+export LC_ALL="${KZQ_WINE_LOCALE:-C.UTF-8}"
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 exec /usr/lib/wine/wine64 "$@"

@@ -2,6 +2,7 @@
 #include "kzqtools.h"
 
 #include "host_addresses.h"
+#include "platform/code_page.h"
 #include "platform/file_api.h"
 #include "platform/memory.h"
 #include "platform/sockets_api.h"
@@ -12,7 +13,8 @@ namespace {
 // Made when the library is loaded and destroyed when it is unloaded, which closes every stream
 // still open. The backends it refers to are never destroyed. Being no function-local static, it
 // needs no guard from the C++ run-time.
-kzq::ReadingSlot reading_slot(kzq::system_file_api(), kzq::system_memory());
+kzq::ReadingSlot reading_slot(kzq::system_file_api(), kzq::system_memory(),
+                              kzq::system_lead_bytes());
 
 } // namespace
 

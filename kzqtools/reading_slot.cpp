@@ -74,7 +74,7 @@ kzq_result_t ReadingSlot::next(int32_t *isKey, char *keyOrName, char *data, char
         return KZQ_ERR_FILE_READ;
     }
     Entry entry;
-    kzq_result_t result = read_entry(current_->lines, memory_, entry);
+    kzq_result_t result = read_entry(current_->lines, memory_, leads_, entry);
     if (result != KZQ_SUCCESS) {
         return result;
     }

@@ -4,6 +4,7 @@
 #define KZQ_READING_SLOT_H
 
 #include "kzqtools.h"
+#include "platform/code_page.h"
 #include "platform/file_api.h"
 #include "platform/memory.h"
 #include "reg_reader.h"
@@ -14,7 +15,9 @@ struct ReadStream;
 
 class ReadingSlot {
 public:
-    ReadingSlot(FileApi &files, Memory &memory) : files_(files), memory_(memory) {}
+    // `leads` tells which bytes of the files' 8-bit texts begin a two-byte character.
+    ReadingSlot(FileApi &files, Memory &memory, const LeadBytes &leads = kNoLeadBytes)
+        : files_(files), memory_(memory), leads_(leads) {}
     // Closes every stream still open: the slot's own and those a later open pushed out.
     ~ReadingSlot();
     ReadingSlot(const ReadingSlot &) = delete;
@@ -36,6 +39,7 @@ private:
 
     FileApi &files_;
     Memory &memory_;
+    const LeadBytes &leads_;
     State state_ = State::Empty;
     ReadStream *current_ = nullptr; // the slot's stream while the state is Open
     ReadStream *streams_ = nullptr; // every open stream, newest first

@@ -35,12 +35,16 @@ std::string_view without_line_feed(std::string_view t) {
 }
 
 // Names and string data: a backslash before a backslash or a quotation mark stands for that
-// second character; every other quotation mark is dropped; all else passes unchanged.
-std::size_t unescape(std::string_view t, char *out) {
+// second character; every other quotation mark is dropped; all else passes unchanged. A
+// two-byte character passes whole: its second byte escapes nothing.
+std::size_t unescape(std::string_view t, const LeadBytes &leads, char *out) {
     std::size_t length = 0;
     for (std::size_t i = 0; i < t.size(); ++i) {
         char c = t[i];
-        if (c == '\\' && i + 1 < t.size() && (t[i + 1] == '\\' || t[i + 1] == '"')) {
+        if (leads.char_length(t.data(), i, t.size()) == 2) {
+            out[length++] = c;
+            out[length++] = t[++i];
+        } else if (c == '\\' && i + 1 < t.size() && (t[i + 1] == '\\' || t[i + 1] == '"')) {
             out[length++] = t[++i];
         } else if (c != '"') {
             out[length++] = c;
@@ -49,7 +53,8 @@ std::size_t unescape(std::string_view t, char *out) {
     return length;
 }
 
-// Type words keep their text, without quotation marks.
+// Type words keep their text, without quotation marks. A quotation mark is never the second
+// byte of a two-byte character, so each one found is one.
 std::size_t drop_quotes(std::string_view t, char *out) {
     std::size_t length = 0;
     for (char c : t) {
@@ -60,7 +65,9 @@ std::size_t drop_quotes(std::string_view t, char *out) {
     return length;
 }
 
-// A dword's data text without quotation marks and with each run of backslashes cut to one.
+// A dword's data text without quotation marks and with each run of backslashes cut to one. The
+// number is read from the text's start and ends at its first character that is no digit; a
+// lead byte is none, so what follows a two-byte character never counts.
 std::size_t prepare_dword(std::string_view t, char *out) {
     std::size_t length = 0;
     for (std::size_t i = 0; i < t.size(); ++i) {
@@ -73,11 +80,25 @@ std::size_t prepare_dword(std::string_view t, char *out) {
     return length;
 }
 
-void read_key(std::string_view line, Entry &entry) {
+// Where a key path's closing bracket is: the last ']' that is a character of its own.
+std::size_t closing_bracket(std::string_view path, const LeadBytes &leads) {
+    if (!leads.any()) {
+        return path.rfind(']');
+    }
+    std::size_t close = std::string_view::npos;
+    for (std::size_t i = 0; i < path.size(); i += leads.char_length(path.data(), i, path.size())) {
+        if (path[i] == ']') {
+            close = i;
+        }
+    }
+    return close;
+}
+
+void read_key(std::string_view line, const LeadBytes &leads, Entry &entry) {
     // Only the leading '[' and the last ']' (with anything after it) frame the path; brackets
     // inside the path belong to it.
     std::string_view path = after(line, 1);
-    if (std::size_t close = path.rfind(']'); close != std::string_view::npos) {
+    if (std::size_t close = closing_bracket(path, leads); close != std::string_view::npos) {
         path = first_of(path, close);
     }
     std::size_t length = 0;
@@ -99,10 +120,12 @@ void read_key(std::string_view line, Entry &entry) {
 
 // Splits a value line after its name's closing quotation mark: the first '"=' after the opening
 // quotation mark whose quotation mark is not escaped. Returns the offset of that '"', or 0.
-std::size_t find_name_end(std::string_view line) {
+std::size_t find_name_end(std::string_view line, const LeadBytes &leads) {
     for (std::size_t i = 1; i + 1 < line.size(); ++i) {
         char c = line[i];
-        if (c == '\\' && (line[i + 1] == '\\' || line[i + 1] == '"')) {
+        if (leads.char_length(line.data(), i, line.size()) == 2) {
+            ++i;
+        } else if (c == '\\' && (line[i + 1] == '\\' || line[i + 1] == '"')) {
             ++i;
         } else if (c == '"' && line[i + 1] == '=') {
             return i;
@@ -212,12 +235,12 @@ struct ValueParts {
     bool hasColon = false; // a dword or hex type word is followed by a colon in this piece
 };
 
-ValueParts split_value_line(std::string_view line) {
+ValueParts split_value_line(std::string_view line, const LeadBytes &leads) {
     ValueParts parts;
     std::string_view right;
     if (line.front() == '@') {
         right = after(line, 2);
-    } else if (std::size_t q = find_name_end(line); q != 0) {
+    } else if (std::size_t q = find_name_end(line, leads); q != 0) {
         parts.name = first_of(line, q + 1);
         right = after(line, q + 2);
     } else {
@@ -251,11 +274,11 @@ ValueParts split_value_line(std::string_view line) {
 // KZQ_ERR_NO_MEMORY when the heap has no room for it. Taking it through `memory` is also where
 // a test makes that allocation fail.
 kzq_result_t read_value(std::string_view line, bool firstLineCut, bool hadZero,
-                        LineSource &lines, Memory &memory, Entry &entry) {
-    const ValueParts parts = split_value_line(line);
+                        LineSource &lines, Memory &memory, const LeadBytes &leads, Entry &entry) {
+    const ValueParts parts = split_value_line(line, leads);
     // The parts are views into the line's storage, which a hex value's continuation lines
     // reuse: the name and the type are copied into the entry before any further line is read.
-    entry.nameLength = unescape(parts.name, entry.name);
+    entry.nameLength = unescape(parts.name, leads, entry.name);
     entry.typeLength = drop_quotes(parts.type, entry.type);
     entry.isKey = false;
     entry.writesByteCount = false;
@@ -284,7 +307,7 @@ kzq_result_t read_value(std::string_view line, bool firstLineCut, bool hadZero,
         entry.byteCount = static_cast<std::uint32_t>(count);
         entry.writesByteCount = true;
     } else if (parts.kind == ValueKind::String) {
-        entry.dataLength = unescape(parts.data, entry.data);
+        entry.dataLength = unescape(parts.data, leads, entry.data);
     } else if (parts.kind == ValueKind::Dword) {
         char prepared[Entry::kTextSize];
         std::size_t length = prepare_dword(parts.data, prepared);
@@ -297,7 +320,7 @@ kzq_result_t read_value(std::string_view line, bool firstLineCut, bool hadZero,
 
 } // namespace
 
-kzq_result_t read_entry(LineSource &lines, Memory &memory, Entry &entry) {
+kzq_result_t read_entry(LineSource &lines, Memory &memory, const LeadBytes &leads, Entry &entry) {
     Line line;
     for (;;) {
         switch (lines.read_line(line)) {
@@ -317,11 +340,11 @@ kzq_result_t read_entry(LineSource &lines, Memory &memory, Entry &entry) {
         if (first == '[') {
             entry.typeLength = 0;
             entry.dataLength = 0;
-            read_key(text, entry);
+            read_key(text, leads, entry);
             return KZQ_SUCCESS;
         }
         if (first == '"' || (first == '@' && text.size() >= 2 && text[1] == '=')) {
-            return read_value(text, line.cut, hadZero, lines, memory, entry);
+            return read_value(text, line.cut, hadZero, lines, memory, leads, entry);
         }
     }
 }

@@ -4,6 +4,7 @@
 
 #include "kzqtools.h"
 #include "line_source.h"
+#include "platform/code_page.h"
 #include "platform/memory.h"
 #include "reg_values.h"
 
@@ -32,10 +33,11 @@ struct Entry {
 static_assert(Entry::kTextSize == KZQ_TEXT_BYTES, "names and types fill KZQ_TEXT_BYTES");
 static_assert(Entry::kDataSize == KZQ_DATA_BYTES, "data fills KZQ_DATA_BYTES");
 
-// Reads lines until one holds an entry and fills `entry` from it. Returns KZQ_SUCCESS,
+// Reads lines until one holds an entry and fills `entry` from it; a byte that `leads` names and
+// the byte after it are one character, whose second byte is never a delimiter. Returns KZQ_SUCCESS,
 // KZQ_END_OF_FILE, KZQ_ERR_FILE_READ, or KZQ_ERR_NO_MEMORY when `memory` refuses the block a
 // hex value is assembled in (the lines of that value after its first stay unread).
-kzq_result_t read_entry(LineSource &lines, Memory &memory, Entry &entry);
+kzq_result_t read_entry(LineSource &lines, Memory &memory, const LeadBytes &leads, Entry &entry);
 
 } // namespace kzq
 

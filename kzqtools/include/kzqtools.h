@@ -15,7 +15,10 @@
  * KZQGetHostIPList keeps no state and may run on any thread at any time, each caller with a
  * buffer of its own.
  *
- * Texts are zero-terminated 8-bit strings in the system's ANSI code page (UTF-8 on Linux).
+ * Texts are zero-terminated 8-bit strings in the system's ANSI code page (UTF-8 on Linux). In a
+ * double-byte code page (932 Japanese, 936 and 950 Chinese, 949 Korean) a character's second
+ * byte may be a backslash or a bracket in ASCII; it is read as part of its character, never as
+ * an escape or a delimiter. A line's 4094-character pieces may still end between the two bytes.
  */
 #ifndef KZQTOOLS_H
 #define KZQTOOLS_H

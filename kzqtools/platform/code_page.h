@@ -1,11 +1,56 @@
-// Conversion of UTF-16 text to the platform's 8-bit texts: the ANSI code page on Windows,
-// UTF-8 elsewhere.
+// The platform's 8-bit texts: the ANSI code page on Windows, UTF-8 elsewhere. What the reader
+// needs of them: which bytes begin a two-byte character, and the conversion of UTF-16 text.
 #ifndef KZQ_PLATFORM_CODE_PAGE_H
 #define KZQ_PLATFORM_CODE_PAGE_H
 
 #include <cstddef>
 
 namespace kzq {
+
+// The bytes that begin a two-byte character in a double-byte code page (932 Japanese, 936 and
+// 950 Chinese, 949 Korean). The second byte of such a character may be any byte from 0x40 up,
+// a backslash or a bracket among them, and is never a delimiter of its own. UTF-8 and the
+// single-byte code pages have none: every byte of theirs that the reader gives a meaning is a
+// character of its own.
+class LeadBytes {
+public:
+    constexpr LeadBytes() = default;
+
+    // Marks the bytes from `first` to `last`, both included.
+    constexpr void add_range(unsigned char first, unsigned char last) {
+        for (unsigned c = first; c <= last; ++c) {
+            lead_[c] = true;
+        }
+        any_ = any_ || first <= last;
+    }
+
+    constexpr bool any() const { return any_; }
+
+    // The length of the character that starts at `text[i]`, one of `size` bytes: two for a lead
+    // byte followed by a byte that can be its second, one otherwise. In every double-byte code
+    // page the second byte is 0x40 or above, so a lead byte before a quotation mark, an equals
+    // sign, a colon or the line's end (a file written in another code page) stands alone and
+    // leaves those where they are.
+    constexpr std::size_t char_length(const char *text, std::size_t i, std::size_t size) const {
+        return lead_[static_cast<unsigned char>(text[i])] && i + 1 < size &&
+                       static_cast<unsigned char>(text[i + 1]) >= kLowestSecondByte
+                   ? 2
+                   : 1;
+    }
+
+private:
+    static constexpr unsigned char kLowestSecondByte = 0x40;
+
+    bool lead_[256] = {};
+    bool any_ = false;
+};
+
+// Texts without lead bytes: UTF-8 and the single-byte code pages.
+inline constexpr LeadBytes kNoLeadBytes{};
+
+// The lead bytes of the platform's 8-bit texts: on Windows those of the ANSI code page, read once
+// when the library is loaded; elsewhere none.
+const LeadBytes &system_lead_bytes();
 
 // The most bytes that one UTF-16 code unit can become.
 constexpr std::size_t kMaxBytesPerUtf16Unit = 3;

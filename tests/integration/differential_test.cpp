@@ -2,11 +2,18 @@
 // generated export and every fixture is read to its end through the exports and by the
 // reference, and every result code and every byte of the caller's storage must agree.
 //
+// One generated file in four has names and texts in a double-byte code page (932, 936 and 950 in
+// turn), read with that code page's lead bytes: through the exports where the system's ANSI code
+// page is that one (Wine in that locale), else through the library's core, told the code page's
+// lead bytes, in this program.
+//
 // How many files, from which seed and index, are settings, so that a long run is one command:
 //   differential_test --files=200000 --seed=7     (or KZQ_DIFF_FILES, KZQ_DIFF_SEED)
 //   --first=N (KZQ_DIFF_FIRST) starts at index N; --save=DIR (KZQ_DIFF_SAVE) keeps each file
 //   that disagrees in DIR. A disagreement names the seed and index that make its file again.
+#include "core_exports.h"
 #include "export_generator.h"
+#include "fake_code_page.h"
 #include "host_library.h"
 #include "process.h"
 #include "reference_check.h"
@@ -81,6 +88,21 @@ std::string process_id() {
 #endif
 }
 
+// The system's ANSI code page; 0 where 8-bit texts are UTF-8.
+int system_code_page() {
+#ifdef _WIN32
+    return static_cast<int>(GetACP());
+#else
+    return 0;
+#endif
+}
+
+// The double-byte code page of a generated file's texts, or 0.
+int code_page_of(std::uint64_t index) {
+    static const int kDoubleByte[] = {932, 936, 950};
+    return index % 4 == 3 ? kDoubleByte[index / 4 % 3] : 0;
+}
+
 bool write_file(const std::string &path, const std::string &bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -93,12 +115,22 @@ protected:
     void SetUp() override { ASSERT_TRUE(library_.loaded()) << library_.problem(); }
     void TearDown() override { std::remove(path_.c_str()); }
 
-    // Writes the bytes to this test's file and reads them both ways; empty when all agrees.
-    std::string compare(const std::string &bytes) {
+    // Writes the bytes to this test's file and reads them both ways, the texts in `codePage`
+    // (0: the system's own); empty when all agrees.
+    std::string compare(const std::string &bytes, int codePage = 0) {
         if (!write_file(path_, bytes)) {
             return "cannot write " + path_;
         }
-        return kzq_reference::compare_with_reference(library_.exports(), path_, bytes, kSlack);
+        return compare_file(path_, bytes, codePage);
+    }
+
+    std::string compare_file(const std::string &path, const std::string &bytes, int codePage) {
+        if (codePage == 0 || codePage == system_code_page()) {
+            return kzq_reference::compare_with_reference(library_.exports(), path, bytes, kSlack);
+        }
+        kzq_test::CoreExports core(kzq_test::fake_lead_bytes(codePage));
+        return kzq_reference::compare_with_reference(core.exports(), path, bytes, kSlack,
+                                                     kzq_test::fake_lead_set(codePage));
     }
 
     // Room past the most that a call may write, where a write too many would show.
@@ -110,13 +142,17 @@ protected:
 
 TEST_F(Differential, GeneratedExportsAgreeWithTheReference) {
     std::uint64_t mangled = 0;
+    std::uint64_t doubleByte = 0;
     std::uint64_t bytes = 0;
     std::uint64_t disagreements = 0;
     for (std::uint64_t index = settings.first; index < settings.first + settings.files; ++index) {
-        kzq_reference::GeneratedExport file = kzq_reference::generate_export(settings.seed, index);
+        int codePage = code_page_of(index);
+        kzq_reference::GeneratedExport file =
+            kzq_reference::generate_export(settings.seed, index, codePage);
         mangled += file.mangled ? 1 : 0;
+        doubleByte += codePage != 0 ? 1 : 0;
         bytes += file.bytes.size();
-        std::string difference = compare(file.bytes);
+        std::string difference = compare(file.bytes, codePage);
         if (difference.empty() || ++disagreements > kReportedDisagreements) {
             continue;
         }
@@ -133,7 +169,8 @@ TEST_F(Differential, GeneratedExportsAgreeWithTheReference) {
     }
     std::cout << "seed " << settings.seed << ", indexes " << settings.first << " to "
               << settings.first + settings.files - 1 << ": " << settings.files << " files ("
-              << mangled << " mangled), " << bytes << " bytes, " << disagreements
+              << mangled << " mangled, " << doubleByte << " in a double-byte code page), "
+              << bytes << " bytes, " << disagreements
               << " disagreeing\n";
     EXPECT_EQ(disagreements, 0u) << "of " << settings.files << " files";
 }
@@ -155,19 +192,22 @@ TEST_F(Differential, ShapedExportsAgreeWithTheReference) {
     }
 }
 
+// The fixtures in the system's code page, and those in double_byte/ in the code page their name
+// begins with (cp932_...).
 TEST_F(Differential, FixturesAgreeWithTheReference) {
     std::size_t fixtures = 0;
-    for (const auto &item : std::filesystem::directory_iterator(kzq_test::data_file(""))) {
-        if (item.path().extension() != ".reg") {
-            continue;
+    for (const char *folder : {"", "double_byte/"}) {
+        for (const auto &item :
+             std::filesystem::directory_iterator(kzq_test::data_file(folder))) {
+            if (item.path().extension() != ".reg") {
+                continue;
+            }
+            ++fixtures;
+            std::string name = folder + item.path().filename().string();
+            std::string path = kzq_test::data_file(name);
+            int codePage = kzq_test::fixture_code_page(name);
+            EXPECT_EQ(compare_file(path, kzq_test::read_file(path), codePage), "") << name;
         }
-        ++fixtures;
-        std::string name = item.path().filename().string();
-        std::string path = kzq_test::data_file(name);
-        EXPECT_EQ(kzq_reference::compare_with_reference(library_.exports(), path,
-                                                        kzq_test::read_file(path), kSlack),
-                  "")
-            << name;
     }
     EXPECT_GT(fixtures, 0u) << "no fixture found in " << kzq_test::data_file("");
 }

@@ -1,5 +1,6 @@
 #include "export_generator.h"
 
+#include "double_byte_characters.h"
 #include "generator_random.h"
 #include "sized_exports.h"
 #include "utf8_append.h"
@@ -26,8 +27,10 @@ Text ascii(const char *text) {
 
 class Writer {
 public:
-    Writer(Random &random, FileEncoding encoding, bool unicodeHeader)
-        : random_(random), encoding_(encoding), unicode_(unicodeHeader) {}
+    // With a double-byte `codePage`, one character of ten in names, key paths and texts is one of
+    // that code page's.
+    Writer(Random &random, FileEncoding encoding, bool unicodeHeader, int codePage)
+        : random_(random), encoding_(encoding), unicode_(unicodeHeader), codePage_(codePage) {}
 
     Text export_text() {
         Text text = ascii(unicode_ ? "Windows Registry Editor Version 5.00\n\n" : "REGEDIT4\n\n");
@@ -68,6 +71,11 @@ private:
         std::size_t kind = random_.below(20);
         if (kind == 0) {
             return static_cast<char32_t>(static_cast<unsigned char>(kSpecials[random_.below(sizeof kSpecials - 1)]));
+        }
+        std::size_t doubleByteCount = 0;
+        const DoubleByteCharacter *doubleByte = double_byte_characters(codePage_, &doubleByteCount);
+        if (doubleByteCount > 0 && (kind == 1 || kind == 2)) {
+            return doubleByte[random_.below(doubleByteCount)].character;
         }
         if (kind == 1) {
             if (encoding_ == FileEncoding::Ansi) {
@@ -213,6 +221,7 @@ private:
     Random &random_;
     FileEncoding encoding_;
     bool unicode_;
+    int codePage_;
     bool large_ = false;
 };
 
@@ -347,7 +356,10 @@ private:
     // The bytes a character takes in the text the reader splits (in UTF-8; a code page on
     // Windows may count fewer).
     std::size_t narrow_length(char32_t c) const {
-        if (encoding_ == FileEncoding::Ansi || c < 0x80) {
+        if (encoding_ == FileEncoding::Ansi) {
+            return c > 0xFF ? 2 : 1; // a double-byte code page's character, or one byte
+        }
+        if (c < 0x80) {
             return 1;
         }
         return c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
@@ -370,9 +382,10 @@ void put_utf16(std::string &out, char32_t c) {
     }
 }
 
-void encoded_character(std::string &out, char32_t c, FileEncoding encoding) {
+void encoded_character(std::string &out, char32_t c, FileEncoding encoding, int codePage) {
     if (encoding == FileEncoding::Ansi) {
-        out += static_cast<char>(c & 0xFF);
+        const char *form = double_byte_form(codePage, c);
+        out += form != nullptr ? std::string(form, 2) : std::string(1, static_cast<char>(c & 0xFF));
     } else if (encoding == FileEncoding::Utf16) {
         put_utf16(out, c);
     } else {
@@ -380,7 +393,7 @@ void encoded_character(std::string &out, char32_t c, FileEncoding encoding) {
     }
 }
 
-std::string encoded(const Text &text, FileEncoding encoding, bool crlf) {
+std::string encoded(const Text &text, FileEncoding encoding, bool crlf, int codePage) {
     std::string out;
     if (encoding == FileEncoding::Utf16) {
         out = "\xFF\xFE";
@@ -389,21 +402,21 @@ std::string encoded(const Text &text, FileEncoding encoding, bool crlf) {
     }
     for (char32_t c : text) {
         if (c == U'\n' && crlf) {
-            encoded_character(out, U'\r', encoding);
+            encoded_character(out, U'\r', encoding, codePage);
         }
-        encoded_character(out, c, encoding);
+        encoded_character(out, c, encoding, codePage);
     }
     return out;
 }
 
 // A well-formed file, or with `mangled` such a file mangled; the seed's numbers choose its
 // encoding, line ends, header and entries.
-GeneratedExport differential_export(Random &random, const bool *mangled) {
+GeneratedExport differential_export(Random &random, const bool *mangled, int codePage) {
     static const char *kEncodings[] = {"8-bit", "UTF-8", "UTF-8 with mark", "UTF-16LE"};
     auto encoding = static_cast<FileEncoding>(random.below(4));
     bool unicodeHeader = encoding == FileEncoding::Utf16 ? random.percent(90) : random.percent(30);
     bool crlf = random.percent(70);
-    Writer writer(random, encoding, unicodeHeader);
+    Writer writer(random, encoding, unicodeHeader, codePage);
     Text text = writer.export_text();
 
     GeneratedExport result;
@@ -421,7 +434,7 @@ GeneratedExport differential_export(Random &random, const bool *mangled) {
         Mangler mangler(random, encoding);
         result.description += ", mangled:" + mangler.mangle(text, writer);
     }
-    result.bytes = encoded(text, encoding, crlf);
+    result.bytes = encoded(text, encoding, crlf, codePage);
     if (result.mangled && encoding == FileEncoding::Utf16 && random.percent(25)) {
         // An odd last byte: one too many, or the last unit cut in half.
         if (random.percent(50) || result.bytes.size() <= 2) {
@@ -436,16 +449,20 @@ GeneratedExport differential_export(Random &random, const bool *mangled) {
 
 } // namespace
 
-GeneratedExport generate_export(std::uint64_t seed, std::uint64_t index) {
+GeneratedExport generate_export(std::uint64_t seed, std::uint64_t index, int codePage) {
     Random random(seed, index);
-    return differential_export(random, nullptr);
+    GeneratedExport file = differential_export(random, nullptr, codePage);
+    if (codePage != 0) {
+        file.description += ", code page " + std::to_string(codePage);
+    }
+    return file;
 }
 
 GeneratedExport generate_export(Shape shape, std::uint64_t seed, std::uint64_t index) {
     Random random(seed, index);
     if (shape == Shape::WellFormed || shape == Shape::Mangled) {
         bool mangled = shape == Shape::Mangled;
-        return differential_export(random, &mangled);
+        return differential_export(random, &mangled, 0);
     }
     return sized_export(random, shape);
 }

@@ -45,8 +45,11 @@ struct GeneratedExport {
     bool mangled = false;
 };
 
-// The differential test's mix: 40% WellFormed, 60% Mangled.
-GeneratedExport generate_export(std::uint64_t seed, std::uint64_t index);
+// The differential test's mix: 40% WellFormed, 60% Mangled. With a double-byte `codePage` (932,
+// 936 or 950), names, key paths and texts use characters of that code page, many of whose second
+// bytes are backslashes and brackets in ASCII, and 8-bit files hold them in its bytes; 0 for
+// none.
+GeneratedExport generate_export(std::uint64_t seed, std::uint64_t index, int codePage = 0);
 
 // One file of `shape`. Of the first three shapes it is 2 to 32 KiB of 8-bit text, in either
 // encoding as the seed and index choose.

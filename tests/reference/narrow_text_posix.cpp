@@ -3,6 +3,9 @@
 
 namespace kzq_reference {
 
+// UTF-8 has no lead bytes: a byte after a character's first is 0x80 or above.
+LeadSet system_lead_set() { return {}; }
+
 // On Linux the 8-bit texts are UTF-8.
 std::string narrow_text(const std::u16string &units) {
     std::string out;

@@ -4,6 +4,16 @@
 
 namespace kzq_reference {
 
+// Asked byte by byte of the platform, not read from the code page's ranges as the library reads
+// them.
+LeadSet system_lead_set() {
+    LeadSet leads;
+    for (unsigned byte = 0; byte < 256; ++byte) {
+        leads[byte] = IsDBCSLeadByte(static_cast<BYTE>(byte)) != 0;
+    }
+    return leads;
+}
+
 // On Windows the 8-bit texts are in the ANSI code page, and the platform's own conversion is the
 // authority on which character becomes which byte. Best-fit look-alikes are refused, so that a
 // character the code page lacks becomes '?' rather than a quotation mark or a backslash.

@@ -106,8 +106,9 @@ std::string check_next(kzq_host::EntryReader &reader, std::size_t slack,
 } // namespace
 
 std::string compare_with_reference(const kzq_host::Exports &exports, const std::string &path,
-                                   const std::string &fileBytes, std::size_t slack) {
-    std::vector<Entry> entries = read_entries(fileBytes);
+                                   const std::string &fileBytes, std::size_t slack,
+                                   const LeadSet &leads) {
+    std::vector<Entry> entries = read_entries(fileBytes, leads);
     kzq_host::EntryReader reader(exports, slack, kzq_host::Refill::Pattern);
     kzq_result_t opened = exports.open(path.c_str());
     if (opened != KZQ_SUCCESS) {

@@ -4,6 +4,7 @@
 #define KZQ_REFERENCE_CHECK_H
 
 #include "host_library.h"
+#include "reference_reader.h"
 
 #include <cstddef>
 #include <string>
@@ -14,9 +15,11 @@ namespace kzq_reference {
 // beyond, closes it, reads once more and closes again. Before each read the caller's storage is
 // filled with a pattern; each buffer has the size the header names and `slack` bytes more.
 // Returns an empty text when every call agrees with the reference, or else a description
-// of the first disagreement. The file is closed either way.
+// of the first disagreement. The file is closed either way. The reference reads the file's texts
+// with the lead bytes `leads`, which must be those the library reads them with.
 std::string compare_with_reference(const kzq_host::Exports &exports, const std::string &path,
-                                   const std::string &fileBytes, std::size_t slack);
+                                   const std::string &fileBytes, std::size_t slack,
+                                   const LeadSet &leads = system_lead_set());
 
 } // namespace kzq_reference
 

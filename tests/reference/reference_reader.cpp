@@ -108,10 +108,25 @@ bool ends_in_backslash(const std::string &text) {
     return !visible.empty() && visible.back() == '\\';
 }
 
-Entry key_entry(const std::string &text) {
-    // The leading '[' and the last ']', with whatever follows it, frame the path.
+// Pass 6, on the texts of one line: a lead byte and the byte after it are one character when
+// that byte is 0x40 or above, the lowest second byte of any double-byte code page. Returns the
+// length of the character at `i`.
+std::size_t char_size(const std::string &text, std::size_t i, const LeadSet &leads) {
+    bool pair = leads[static_cast<unsigned char>(text[i])] && i + 1 < text.size() &&
+                static_cast<unsigned char>(text[i + 1]) >= 0x40;
+    return pair ? 2 : 1;
+}
+
+Entry key_entry(const std::string &text, const LeadSet &leads) {
+    // The leading '[' and the last ']' that is a character of its own, with whatever follows
+    // it, frame the path.
     std::string path = text.substr(1);
-    std::size_t close = path.rfind(']');
+    std::size_t close = std::string::npos;
+    for (std::size_t i = 0; i < path.size(); i += char_size(path, i, leads)) {
+        if (path[i] == ']') {
+            close = i;
+        }
+    }
     if (close != std::string::npos) {
         path.erase(close);
     }
@@ -131,20 +146,22 @@ Entry key_entry(const std::string &text) {
 }
 
 // Marks each character that a backslash escapes: a backslash or quotation mark right after an
-// unescaped backslash. The opening quotation mark at 0 is no part of the scan.
-std::vector<bool> escaped_characters(const std::string &text) {
+// unescaped backslash. The opening quotation mark at 0 is no part of the scan, and the second
+// byte of a two-byte character is no backslash.
+std::vector<bool> escaped_characters(const std::string &text, const LeadSet &leads) {
     std::vector<bool> escaped(text.size(), false);
-    for (std::size_t i = 1; i + 1 < text.size(); ++i) {
-        if (!escaped[i] && text[i] == '\\' && (text[i + 1] == '\\' || text[i + 1] == '"')) {
+    for (std::size_t i = 1; i + 1 < text.size(); i += char_size(text, i, leads)) {
+        if (!escaped[i] && char_size(text, i, leads) == 1 && text[i] == '\\' &&
+            (text[i + 1] == '\\' || text[i + 1] == '"')) {
             escaped[i + 1] = true;
         }
     }
     return escaped;
 }
 
-std::size_t name_end(const std::string &text) {
-    std::vector<bool> escaped = escaped_characters(text);
-    for (std::size_t i = 1; i + 1 < text.size(); ++i) {
+std::size_t name_end(const std::string &text, const LeadSet &leads) {
+    std::vector<bool> escaped = escaped_characters(text, leads);
+    for (std::size_t i = 1; i + 1 < text.size(); i += char_size(text, i, leads)) {
         if (text[i] == '"' && !escaped[i] && text[i + 1] == '=') {
             return i;
         }
@@ -152,10 +169,14 @@ std::size_t name_end(const std::string &text) {
     return std::string::npos;
 }
 
-std::string unescaped(const std::string &text) {
+std::string unescaped(const std::string &text, const LeadSet &leads) {
     std::string out;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\\' && i + 1 < text.size() && (text[i + 1] == '\\' || text[i + 1] == '"')) {
+        if (char_size(text, i, leads) == 2) {
+            out += text.substr(i, 2);
+            ++i;
+        } else if (text[i] == '\\' && i + 1 < text.size() &&
+                   (text[i + 1] == '\\' || text[i + 1] == '"')) {
             out += text[++i];
         } else if (text[i] != '"') {
             out += text[i];
@@ -302,13 +323,13 @@ std::string hex_text(std::string data, bool colonSeen, bool firstLineCut, bool f
 }
 
 Entry value_entry(const std::string &text, bool cut, bool hadZero,
-                  const std::vector<Piece> &pieces, std::size_t &next) {
+                  const std::vector<Piece> &pieces, std::size_t &next, const LeadSet &leads) {
     std::string namePart;
     std::string right;
     if (text[0] == '@') {
         right = text.substr(2);
     } else {
-        std::size_t end = name_end(text);
+        std::size_t end = name_end(text, leads);
         if (end == std::string::npos) {
             namePart = text;
         } else {
@@ -317,12 +338,12 @@ Entry value_entry(const std::string &text, bool cut, bool hadZero,
         }
     }
     Entry entry;
-    entry.name = unescaped(namePart);
+    entry.name = unescaped(namePart, leads);
     bool isString = !right.empty() && right[0] == '"';
     bool isDword = starts_with(right, "dword");
     bool isHex = starts_with(right, "hex");
     if (isString) {
-        entry.data = unescaped(right);
+        entry.data = unescaped(right, leads);
         return entry;
     }
     std::string typeText = right;
@@ -346,7 +367,7 @@ Entry value_entry(const std::string &text, bool cut, bool hadZero,
 
 } // namespace
 
-std::vector<Entry> read_entries(const std::string &fileBytes) {
+std::vector<Entry> read_entries(const std::string &fileBytes, const LeadSet &leads) {
     std::vector<Piece> pieces = pieces_of(without_cr_lf(before_ctrl_z(decoded_text(fileBytes))));
     std::vector<Entry> entries;
     std::size_t next = 0;
@@ -359,9 +380,9 @@ std::vector<Entry> read_entries(const std::string &fileBytes) {
             continue;
         }
         if (text[0] == '[') {
-            entries.push_back(key_entry(text));
+            entries.push_back(key_entry(text, leads));
         } else if (text[0] == '"' || starts_with(text, "@=")) {
-            entries.push_back(value_entry(text, piece.cut, hadZero, pieces, next));
+            entries.push_back(value_entry(text, piece.cut, hadZero, pieces, next, leads));
         }
     }
     return entries;

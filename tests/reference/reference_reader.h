@@ -7,6 +7,7 @@
 
 #include "kzqtools.h"
 
+#include <bitset>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -23,9 +24,16 @@ struct Entry {
     std::uint32_t byteCount = 0;
 };
 
+// The bytes that begin a two-byte character in the 8-bit texts being read.
+using LeadSet = std::bitset<256>;
+
+// The platform's: those of the ANSI code page on Windows, none on Linux.
+LeadSet system_lead_set();
+
 // Every entry of a file, in the order in which the calls deliver them. The call after the last
 // entry, and every one after it, returns KZQ_END_OF_FILE.
-std::vector<Entry> read_entries(const std::string &fileBytes);
+std::vector<Entry> read_entries(const std::string &fileBytes,
+                                const LeadSet &leads = system_lead_set());
 
 // Well-formed UTF-16 (every surrogate paired) in the platform's 8-bit texts: UTF-8 on Linux, the
 // ANSI code page on Windows, where a character that the code page lacks becomes '?'.

@@ -42,8 +42,13 @@ std::string data_file(const std::string &name);
 
 // The names, without ".reg", of the fixtures under tests/data that have a golden dump beside
 // them (NAME.reg with NAME.expected), sorted; every golden test reads this list, so a new
-// fixture cannot be left out of one.
-std::vector<std::string> golden_fixtures();
+// fixture cannot be left out of one. With a `folder` ("double_byte/"), those in that folder of
+// tests/data, each name beginning with the folder.
+std::vector<std::string> golden_fixtures(const std::string &folder = "");
+
+// The code page that a fixture's texts are in, from its file name's "cpNNN_" at the start; 0
+// when it names none.
+int fixture_code_page(const std::string &name);
 
 // The whole content of a file, read as bytes; empty when it cannot be read.
 std::string read_file(const std::string &path);

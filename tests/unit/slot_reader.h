@@ -45,9 +45,16 @@ inline ::testing::AssertionResult pattern_after(const std::vector<char> &buffer,
 
 class SlotReader {
 public:
+    // Reads texts with the lead bytes `leads`; none by default, as UTF-8 and 1252.
+    explicit SlotReader(const kzq::LeadBytes &leads = kzq::kNoLeadBytes) : leads_(leads) {}
+
+private:
+    kzq::LeadBytes leads_;
+
+public:
     FakeFileApi files;
     FakeMemory memory;
-    kzq::ReadingSlot slot{files, memory};
+    kzq::ReadingSlot slot{files, memory, leads_};
 
     kzq_result_t open(const std::string &content, const std::string &name = "test.reg") {
         files.files[name] = content;

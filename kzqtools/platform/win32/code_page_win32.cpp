@@ -3,6 +3,26 @@
 #include <windows.h>
 
 namespace kzq {
+namespace {
+
+// The ANSI code page's lead-byte ranges, as pairs of first and last byte ending with a zero pair.
+LeadBytes read_ansi_lead_bytes() {
+    LeadBytes leads;
+    CPINFO info;
+    if (GetCPInfo(CP_ACP, &info)) {
+        for (int i = 0; i + 1 < MAX_LEADBYTES && info.LeadByte[i] != 0; i += 2) {
+            leads.add_range(info.LeadByte[i], info.LeadByte[i + 1]);
+        }
+    }
+    return leads;
+}
+
+// The ANSI code page cannot change while a process runs, so it is read once, at load.
+const LeadBytes ansiLeadBytes = read_ansi_lead_bytes();
+
+} // namespace
+
+const LeadBytes &system_lead_bytes() { return ansiLeadBytes; }
 
 std::size_t narrow_from_utf16(const char16_t *units, std::size_t count, char *out) {
     if (count == 0) {

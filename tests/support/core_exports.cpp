@@ -1,0 +1,37 @@
+#include "core_exports.h"
+
+#include "platform/file_api.h"
+#include "platform/memory.h"
+
+#include <cstdlib>
+
+namespace kzq_test {
+namespace {
+
+kzq::ReadingSlot *living = nullptr;
+
+kzq_result_t KZQ_CALL open(const char *fileName) { return living->open(fileName); }
+
+kzq_result_t KZQ_CALL next(int32_t *isKey, char *keyOrName, char *data, char *type,
+                           uint32_t *byteCount) {
+    return living->next(isKey, keyOrName, data, type, byteCount);
+}
+
+kzq_result_t KZQ_CALL close() { return living->close(); }
+
+} // namespace
+
+CoreExports::CoreExports(const kzq::LeadBytes &leads)
+    : leads_(leads), slot_(kzq::system_file_api(), kzq::system_memory(), leads_) {
+    if (living != nullptr) {
+        std::abort();
+    }
+    living = &slot_;
+    exports_.open = open;
+    exports_.next = next;
+    exports_.close = close;
+}
+
+CoreExports::~CoreExports() { living = nullptr; }
+
+} // namespace kzq_test

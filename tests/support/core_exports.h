@@ -1,0 +1,32 @@
+// The reading exports served by the library's core inside the test program, with lead bytes of
+// the test's choosing: the way to read as a system with a double-byte code page does, on a
+// system that has none. Files are opened through the platform's own file layer.
+#ifndef KZQ_TESTS_CORE_EXPORTS_H
+#define KZQ_TESTS_CORE_EXPORTS_H
+
+#include "host_library.h"
+#include "platform/code_page.h"
+#include "reading_slot.h"
+
+namespace kzq_test {
+
+// One at a time: its exports are plain functions, which reach the one that lives.
+class CoreExports {
+public:
+    explicit CoreExports(const kzq::LeadBytes &leads);
+    ~CoreExports();
+    CoreExports(const CoreExports &) = delete;
+    CoreExports &operator=(const CoreExports &) = delete;
+
+    // Open, next and close; no host list.
+    const kzq_host::Exports &exports() const { return exports_; }
+
+private:
+    kzq::LeadBytes leads_;
+    kzq::ReadingSlot slot_;
+    kzq_host::Exports exports_;
+};
+
+} // namespace kzq_test
+
+#endif
