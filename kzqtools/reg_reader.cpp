@@ -94,7 +94,7 @@ std::size_t closing_bracket(std::string_view path, const LeadBytes &leads) {
     return close;
 }
 
-void read_key(std::string_view line, const LeadBytes &leads, Entry &entry) {
+void read_key(std::string_view line, const LeadBytes &leads, const EntryOutput &out) {
     // Only the leading '[' and the last ']' (with anything after it) frame the path; brackets
     // inside the path belong to it.
     std::string_view path = after(line, 1);
@@ -103,7 +103,7 @@ void read_key(std::string_view line, const LeadBytes &leads, Entry &entry) {
     }
     std::size_t length = 0;
     if (!path.empty() && path.front() == '-') {
-        entry.name[length++] = '-';
+        out.keyOrName[length++] = '-';
         path.remove_prefix(1);
     }
     // A root name deeper in a path, or one that merely begins another word, is part of the
@@ -111,11 +111,12 @@ void read_key(std::string_view line, const LeadBytes &leads, Entry &entry) {
     if (starts_with(path, kRoot) && (path.size() == kRoot.size() || path[kRoot.size()] == '\\')) {
         path.remove_prefix(kRoot.size());
     }
-    std::memcpy(entry.name + length, path.data(), path.size());
-    entry.nameLength = length + path.size();
-    entry.isKey = true;
-    entry.writesByteCount = true;
-    entry.byteCount = 0;
+    std::memcpy(out.keyOrName + length, path.data(), path.size());
+    out.keyOrName[length + path.size()] = '\0';
+    out.type[0] = '\0';
+    out.data[0] = '\0';
+    *out.isKey = 1;
+    *out.byteCount = 0;
 }
 
 // Splits a value line after its name's closing quotation mark: the first '"=' after the opening
@@ -235,6 +236,29 @@ struct ValueParts {
     bool hasColon = false; // a dword or hex type word is followed by a colon in this piece
 };
 
+// Cuts what follows a value's '=' into its type and data.
+void split_right_side(std::string_view right, ValueParts &parts) {
+    // A string value's right side is all data; the other kinds name their type there.
+    if (!right.empty() && right.front() == '"') {
+        parts.kind = ValueKind::String;
+        parts.data = right;
+        return;
+    }
+    parts.type = right;
+    if (starts_with(right, "dword")) {
+        parts.kind = ValueKind::Dword;
+    } else if (starts_with(right, "hex")) {
+        parts.kind = ValueKind::Hex;
+    } else {
+        return;
+    }
+    if (std::size_t colon = right.find(':'); colon != std::string_view::npos) {
+        parts.type = first_of(right, colon);
+        parts.data = after(right, colon + 1);
+        parts.hasColon = true;
+    }
+}
+
 ValueParts split_value_line(std::string_view line, const LeadBytes &leads) {
     ValueParts parts;
     std::string_view right;
@@ -246,47 +270,30 @@ ValueParts split_value_line(std::string_view line, const LeadBytes &leads) {
     } else {
         parts.name = line;
     }
-    // A string value's right side is all data; the other kinds name their type there.
-    if (!right.empty() && right.front() == '"') {
-        parts.kind = ValueKind::String;
-        parts.data = right;
-        return parts;
-    }
-    parts.type = right;
-    if (starts_with(right, "dword")) {
-        parts.kind = ValueKind::Dword;
-    } else if (starts_with(right, "hex")) {
-        parts.kind = ValueKind::Hex;
-    } else {
-        return parts;
-    }
-    if (std::size_t colon = right.find(':'); colon != std::string_view::npos) {
-        parts.type = first_of(right, colon);
-        parts.data = after(right, colon + 1);
-        parts.hasColon = true;
-    }
+    split_right_side(right, parts);
     return parts;
 }
 
-// Fills the entry from a value line's parts. A hex value is assembled in a block of
+// Writes a value into the caller's storage. A hex value is assembled in a block of
 // kHexBlockSize bytes of its own, taken from the heap and given back before the call returns,
 // whatever the value's length. Hosts rely on both: the one block per hex value and
 // KZQ_ERR_NO_MEMORY when the heap has no room for it. Taking it through `memory` is also where
-// a test makes that allocation fail.
-kzq_result_t read_value(std::string_view line, bool firstLineCut, bool hadZero,
-                        LineSource &lines, Memory &memory, const LeadBytes &leads, Entry &entry) {
-    const ValueParts parts = split_value_line(line, leads);
+// a test makes that allocation fail. The block is taken before anything is written, so that a
+// refusal leaves the caller's storage as it was; after that nothing can fail.
+kzq_result_t read_value(const ValueParts &parts, bool firstLineCut, bool hadZero,
+                        LineSource &lines, Memory &memory, const LeadBytes &leads,
+                        const EntryOutput &out) {
+    void *block = nullptr;
+    if (parts.kind == ValueKind::Hex && (block = memory.allocate(kHexBlockSize)) == nullptr) {
+        return KZQ_ERR_NO_MEMORY;
+    }
     // The parts are views into the line's storage, which a hex value's continuation lines
-    // reuse: the name and the type are copied into the entry before any further line is read.
-    entry.nameLength = unescape(parts.name, leads, entry.name);
-    entry.typeLength = drop_quotes(parts.type, entry.type);
-    entry.isKey = false;
-    entry.writesByteCount = false;
+    // reuse: the name and the type are written before any further line is read.
+    out.keyOrName[unescape(parts.name, leads, out.keyOrName)] = '\0';
+    out.type[drop_quotes(parts.type, out.type)] = '\0';
+    *out.isKey = 0;
+    std::size_t dataLength = 0;
     if (parts.kind == ValueKind::Hex) {
-        void *block = memory.allocate(kHexBlockSize);
-        if (block == nullptr) {
-            return KZQ_ERR_NO_MEMORY;
-        }
         auto *bytes = static_cast<unsigned char *>(block);
         HexDecoder decoder(bytes);
         decoder.feed(parts.data.data(), parts.data.size());
@@ -300,27 +307,25 @@ kzq_result_t read_value(std::string_view line, bool firstLineCut, bool hadZero,
             end.any = true;
         }
         gather_hex(lines, decoder, firstLineCut, end);
-        std::size_t count = decoder.finish();
-        std::memcpy(entry.data, bytes, count);
+        dataLength = decoder.finish();
+        std::memcpy(out.data, bytes, dataLength);
         memory.release(block);
-        entry.dataLength = count;
-        entry.byteCount = static_cast<std::uint32_t>(count);
-        entry.writesByteCount = true;
+        *out.byteCount = static_cast<std::uint32_t>(dataLength);
     } else if (parts.kind == ValueKind::String) {
-        entry.dataLength = unescape(parts.data, leads, entry.data);
+        dataLength = unescape(parts.data, leads, out.data);
     } else if (parts.kind == ValueKind::Dword) {
-        char prepared[Entry::kTextSize];
+        char prepared[KZQ_TEXT_BYTES];
         std::size_t length = prepare_dword(parts.data, prepared);
-        entry.dataLength = format_decimal(dword_value(prepared, length), entry.data);
-    } else {
-        entry.dataLength = 0;
+        dataLength = format_decimal(dword_value(prepared, length), out.data);
     }
+    out.data[dataLength] = '\0';
     return KZQ_SUCCESS;
 }
 
 } // namespace
 
-kzq_result_t read_entry(LineSource &lines, Memory &memory, const LeadBytes &leads, Entry &entry) {
+kzq_result_t read_entry(LineSource &lines, Memory &memory, const LeadBytes &leads,
+                        const EntryOutput &out) {
     Line line;
     for (;;) {
         switch (lines.read_line(line)) {
@@ -338,13 +343,12 @@ kzq_result_t read_entry(LineSource &lines, Memory &memory, const LeadBytes &lead
         }
         char first = text.front();
         if (first == '[') {
-            entry.typeLength = 0;
-            entry.dataLength = 0;
-            read_key(text, leads, entry);
+            read_key(text, leads, out);
             return KZQ_SUCCESS;
         }
         if (first == '"' || (first == '@' && text.size() >= 2 && text[1] == '=')) {
-            return read_value(text, line.cut, hadZero, lines, memory, leads, entry);
+            return read_value(split_value_line(text, leads), line.cut, hadZero, lines, memory,
+                              leads, out);
         }
     }
 }
