@@ -111,11 +111,8 @@ KZQ_SSE2 std::uint64_t marks_sse2(const __m128i (&block)[4], char c) {
 // line that ends there gets its marks.
 KZQ_SSE2 std::size_t mark_line_sse2(const char *p, Line &line) {
     __m128i block[4];
-    std::uint64_t high = 0;
     for (unsigned k = 0; k < 4; ++k) {
         block[k] = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16 * k));
-        auto bits = static_cast<unsigned>(_mm_movemask_epi8(block[k]));
-        high |= static_cast<std::uint64_t>(bits) << (16 * k);
     }
     std::uint64_t lineFeeds = marks_sse2(block, '\n');
     if (lineFeeds == 0) {
@@ -127,7 +124,6 @@ KZQ_SSE2 std::size_t mark_line_sse2(const char *p, Line &line) {
     line.quotes = marks_sse2(block, '"') & before;
     line.backslashes = marks_sse2(block, '\\') & before;
     line.equals = marks_sse2(block, '=') & before;
-    line.high = high & before;
     return k;
 }
 #endif

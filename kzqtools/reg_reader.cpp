@@ -234,6 +234,8 @@ struct ValueParts {
     std::string_view type; // the type word, or the whole right side of a value of another kind
     std::string_view data; // a string's quoted text, or what follows a type word's colon
     bool hasColon = false; // a dword or hex type word is followed by a colon in this piece
+    bool plain = false;    // the name, and a string's data, hold no quotation mark but those
+                           // at their ends and no backslash: they are copied, not unescaped
 };
 
 // Cuts what follows a value's '=' into its type and data.
@@ -274,6 +276,43 @@ ValueParts split_value_line(std::string_view line, const LeadBytes &leads) {
     return parts;
 }
 
+std::uint64_t bit(std::size_t i) { return std::uint64_t{1} << i; }
+
+// The same split for a line that the line source marked (see Line), by its marks rather than
+// character by character: where the line holds no backslash, its name ends at its first '"='
+// after the opening quotation mark. A double-byte character changes nothing there: its second
+// byte is 0x40 or above, so of the characters that matter it could only be a backslash.
+// Returns false for any other line.
+bool split_marked_value_line(const Line &line, std::string_view text, ValueParts &parts) {
+    if (!line.marked || line.backslashes != 0) {
+        return false;
+    }
+    // The marks may reach a carriage return that ended the line before its line feed.
+    std::uint64_t quotes = line.quotes & (bit(text.size()) - 1);
+    std::uint64_t nameEnds = quotes & (line.equals >> 1) & ~bit(0);
+    if (nameEnds == 0) {
+        return false;
+    }
+    auto q = static_cast<std::size_t>(__builtin_ctzll(nameEnds));
+    parts.name = first_of(text, q + 1);
+    split_right_side(after(text, q + 2), parts);
+    std::uint64_t nameQuotes = bit(0) | bit(q);
+    if (parts.kind == ValueKind::String) {
+        std::size_t last = text.size() - 1;
+        parts.plain = last > q + 2 && quotes == (nameQuotes | bit(q + 2) | bit(last));
+    } else {
+        parts.plain = (quotes & (bit(q + 1) - 1)) == nameQuotes;
+    }
+    return true;
+}
+
+// The text between the quotation marks at the ends of a plain name or string.
+std::size_t copy_inside_quotes(std::string_view quoted, char *out) {
+    std::size_t length = quoted.size() - 2;
+    std::memcpy(out, quoted.data() + 1, length);
+    return length;
+}
+
 // Writes a value into the caller's storage. A hex value is assembled in a block of
 // kHexBlockSize bytes of its own, taken from the heap and given back before the call returns,
 // whatever the value's length. Hosts rely on both: the one block per hex value and
@@ -289,7 +328,10 @@ kzq_result_t read_value(const ValueParts &parts, bool firstLineCut, bool hadZero
     }
     // The parts are views into the line's storage, which a hex value's continuation lines
     // reuse: the name and the type are written before any further line is read.
-    out.keyOrName[unescape(parts.name, leads, out.keyOrName)] = '\0';
+    std::size_t nameLength = parts.plain && !parts.name.empty()
+                                 ? copy_inside_quotes(parts.name, out.keyOrName)
+                                 : unescape(parts.name, leads, out.keyOrName);
+    out.keyOrName[nameLength] = '\0';
     out.type[drop_quotes(parts.type, out.type)] = '\0';
     *out.isKey = 0;
     std::size_t dataLength = 0;
@@ -312,7 +354,8 @@ kzq_result_t read_value(const ValueParts &parts, bool firstLineCut, bool hadZero
         memory.release(block);
         *out.byteCount = static_cast<std::uint32_t>(dataLength);
     } else if (parts.kind == ValueKind::String) {
-        dataLength = unescape(parts.data, leads, out.data);
+        dataLength = parts.plain ? copy_inside_quotes(parts.data, out.data)
+                                 : unescape(parts.data, leads, out.data);
     } else if (parts.kind == ValueKind::Dword) {
         char prepared[KZQ_TEXT_BYTES];
         std::size_t length = prepare_dword(parts.data, prepared);
@@ -347,8 +390,11 @@ kzq_result_t read_entry(LineSource &lines, Memory &memory, const LeadBytes &lead
             return KZQ_SUCCESS;
         }
         if (first == '"' || (first == '@' && text.size() >= 2 && text[1] == '=')) {
-            return read_value(split_value_line(text, leads), line.cut, hadZero, lines, memory,
-                              leads, out);
+            ValueParts parts;
+            if (hadZero || !split_marked_value_line(line, text, parts)) {
+                parts = split_value_line(text, leads);
+            }
+            return read_value(parts, line.cut, hadZero, lines, memory, leads, out);
         }
     }
 }

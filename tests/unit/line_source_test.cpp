@@ -299,8 +299,8 @@ INSTANTIATE_TEST_SUITE_P(
     case_name<SkipCase>);
 
 // A line that starts with a quotation mark and ends within its first 64 characters is marked
-// where the processor has SSE2: the marks must name exactly its quotation marks, backslashes,
-// '=' and bytes above 0x7F before its line feed. Other lines are never marked.
+// where the processor has SSE2: the marks must name exactly its quotation marks, backslashes
+// and '=' before its line feed. Other lines are never marked.
 struct MarkCase {
     const char *name;
     std::string line;   // the first line of the file; 64 bytes follow it
@@ -338,7 +338,6 @@ TEST_P(MarkingALine, MarksEachCharacterOfASplitOnlyBeforeTheLineFeed) {
         EXPECT_EQ(line.backslashes,
                   expected_marks(c.line, [](unsigned char b) { return b == '\\'; }));
         EXPECT_EQ(line.equals, expected_marks(c.line, [](unsigned char b) { return b == '='; }));
-        EXPECT_EQ(line.high, expected_marks(c.line, [](unsigned char b) { return b > 0x7F; }));
     }
 }
 
