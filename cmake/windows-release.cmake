@@ -1,5 +1,6 @@
-# What every shipped Windows binary gets: a version resource, its debug information in a file
-# of its own, and the same bytes from every build of the same sources.
+# What every shipped Windows binary gets: a version resource, the header marks of Windows'
+# protections, its debug information in a file of its own, and the same bytes from every build
+# of the same sources.
 
 # Debug information for every object, so that a crash in a host can be symbolised from the
 # separate debug files; it changes no generated code.
@@ -27,9 +28,9 @@ endforeach()
 string(REPLACE ";" "." KZQ_FILE_VERSION "${KZQ_VERSION_COMMAS}")
 string(REPLACE ";" "," KZQ_VERSION_COMMAS "${KZQ_VERSION_COMMAS}")
 
-# kzq_ship(TARGET DESCRIPTION): gives a shipped program or DLL its version resource and, after
-# each link, moves its debug information into TARGET_FILE.debug beside it, leaving a stripped
-# image that names that file in its debug link. The image in the build folder is then the one
+# kzq_ship(TARGET DESCRIPTION): gives a shipped program or DLL its version resource and its
+# header marks and, after each link, moves its debug information into TARGET_FILE.debug beside
+# it, leaving a stripped image that names that file in its debug link. The image in the build folder is then the one
 # that is tested and shipped.
 function(kzq_ship target description)
     get_target_property(type ${target} TYPE)
@@ -44,6 +45,22 @@ function(kzq_ship target description)
     configure_file(${PROJECT_SOURCE_DIR}/package/version.rc.in
         ${CMAKE_CURRENT_BINARY_DIR}/${target}_version.rc @ONLY)
     target_sources(${target} PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/${target}_version.rc)
+
+    # The header marks by which Windows applies its protections to the image: a base chosen at
+    # random at each load (the relocations for it stay in the image), anywhere in the 64-bit
+    # address space; data that can never be run as code; on 32-bit Windows the statement that
+    # no code of the image registers an exception handler on the stack (mingw-w64 unwinds from
+    # tables, not from handlers); and for a program, that it needs no per-session view of the
+    # Windows folder under Terminal Services.
+    target_link_options(${target} PRIVATE -Wl,--dynamicbase -Wl,--nxcompat)
+    if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+        target_link_options(${target} PRIVATE -Wl,--high-entropy-va)
+    else()
+        target_link_options(${target} PRIVATE -Wl,--no-seh)
+    endif()
+    if(KZQ_FILE_TYPE EQUAL 1)
+        target_link_options(${target} PRIVATE -Wl,--tsaware)
+    endif()
 
     # objcopy stamps each image it writes with the time, unless SOURCE_DATE_EPOCH names one;
     # 0 is what the linker writes without a time stamp.

@@ -2,7 +2,7 @@
 # Installs whatever the build and the tests need and this Debian machine lacks. Run as root.
 set -eu
 packages="cmake ninja-build g++ clang libclang-rt-dev googletest libgtest-dev
-g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine64 binutils-mingw-w64-i686
+g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-win32 wine64 binutils-mingw-w64-i686
 llvm lld zip unzip"
 # Wine's 32-bit loader, for the tests of the 32-bit build. What it recommends is the 32-bit half
 # of a desktop, which the tests do not need.

@@ -1,9 +1,12 @@
 # What both mingw-w64 cross builds share; each toolchain file names its KZQ_MINGW_TRIPLET and
-# processor, then includes this. The posix thread model gives the C++ library its threads and
-# mutexes.
+# processor, then includes this.
 set(CMAKE_SYSTEM_NAME Windows)
-set(CMAKE_C_COMPILER ${KZQ_MINGW_TRIPLET}-gcc-posix)
-set(CMAKE_CXX_COMPILER ${KZQ_MINGW_TRIPLET}-g++-posix)
+# The win32 thread model: nothing we ship starts a thread, and the posix model's run-time, linked
+# in with the C++ library, would bind functions that older Windows versions lack
+# (GetTickCount64). The C++ library then has no std::thread or std::mutex; tests that need
+# threads start them through tests/support.
+set(CMAKE_C_COMPILER ${KZQ_MINGW_TRIPLET}-gcc-win32)
+set(CMAKE_CXX_COMPILER ${KZQ_MINGW_TRIPLET}-g++-win32)
 set(CMAKE_RC_COMPILER ${KZQ_MINGW_TRIPLET}-windres)
 set(CMAKE_FIND_ROOT_PATH /usr/${KZQ_MINGW_TRIPLET})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)

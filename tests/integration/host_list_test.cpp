@@ -4,15 +4,14 @@
 #include "host_library.h"
 #include "process.h"
 #include "result_names.h"
+#include "threads.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <iostream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #ifndef _WIN32
@@ -82,22 +81,15 @@ TEST(HostListExport, GivesDottedQuadsEndedByAZeroAndLeavesTheRestUntouched) {
 
 TEST(HostListExport, TwoThreadsAtOnceEachGetTheSameList) {
     constexpr int kCallsPerThread = 25;
-    std::atomic<int> ready{0};
     std::vector<HostList> lists[2];
-    auto caller = [&](std::vector<HostList> &out) {
-        // Both threads start calling only once both are running, so their calls overlap.
-        ready.fetch_add(1);
-        while (ready.load() < 2) {
-            std::this_thread::yield();
-        }
-        for (int i = 0; i < kCallsPerThread; ++i) {
-            out.push_back(host_list());
-        }
+    auto caller = [](std::vector<HostList> &out) {
+        return [&out] {
+            for (int i = 0; i < kCallsPerThread; ++i) {
+                out.push_back(host_list());
+            }
+        };
     };
-    std::thread first(caller, std::ref(lists[0]));
-    std::thread second(caller, std::ref(lists[1]));
-    first.join();
-    second.join();
+    ASSERT_TRUE(kzq_test::run_on_threads_at_once({caller(lists[0]), caller(lists[1])}));
 
     const HostList &reference = lists[0].front();
     ASSERT_EQ(reference.result, KZQ_SUCCESS) << kzq::result_name(reference.result);

@@ -4,6 +4,7 @@
 #include "entry_reader.h"
 #include "host_library.h"
 #include "process.h"
+#include "threads.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,6 @@
 #else
 #include <dirent.h>
 #include <malloc.h>
-#include <thread>
 #endif
 
 namespace {
@@ -62,27 +62,6 @@ Usage usage_now() {
     return u;
 }
 
-struct ThreadCall {
-    void (*work)(void *);
-    void *argument;
-};
-
-// A named function rather than a lambda: on 32-bit Windows a thread's start routine is stdcall,
-// and a lambda converts only to a function pointer of the compiler's default convention.
-DWORD WINAPI thread_start(LPVOID p) {
-    auto *c = static_cast<ThreadCall *>(p);
-    c->work(c->argument);
-    return 0;
-}
-
-void run_on_new_thread(void (*work)(void *), void *argument) {
-    ThreadCall call{work, argument};
-    HANDLE thread = CreateThread(nullptr, 0, thread_start, &call, 0, nullptr);
-    ASSERT_NE(thread, nullptr);
-    WaitForSingleObject(thread, INFINITE);
-    CloseHandle(thread);
-}
-
 // A copy that the test may delete, to show that the library no longer holds it.
 std::string deletable_copy(const std::string &fixture) {
     std::string path = kzq_test::temporary_path("kzq-soak-" +
@@ -104,10 +83,6 @@ Usage usage_now() {
     }
     u.memory = mallinfo2().uordblks;
     return u;
-}
-
-void run_on_new_thread(void (*work)(void *), void *argument) {
-    std::thread(work, argument).join();
 }
 #endif
 
@@ -175,8 +150,7 @@ struct ThreadWork {
 };
 
 // What each thread does: a whole read of a file, then the host list, into its own buffers.
-void read_and_list(void *argument) {
-    auto *work = static_cast<ThreadWork *>(argument);
+void read_and_list(ThreadWork *work) {
     const Exports &library = *work->library;
     bool ok = library.open(work->file.c_str()) == KZQ_SUCCESS &&
               read_entries(library, 1000) == KZQ_END_OF_FILE &&
@@ -206,11 +180,11 @@ TEST(ThreadSoak, ThreadsThatCallTheExportsAndEndLeaveNothingBehind) {
     ThreadWork work{&library.exports(), kzq_test::data_file("hex_continuation.reg")};
 #endif
     for (int i = 0; i < 10; ++i) {
-        run_on_new_thread(read_and_list, &work);
+        ASSERT_TRUE(kzq_test::run_on_threads_at_once({[&work] { read_and_list(&work); }}));
     }
     Usage before = usage_now();
     for (int i = 0; i < kRounds; ++i) {
-        run_on_new_thread(read_and_list, &work);
+        ASSERT_TRUE(kzq_test::run_on_threads_at_once({[&work] { read_and_list(&work); }}));
     }
     Usage after = usage_now();
     EXPECT_EQ(work.failures, 0);
