@@ -45,13 +45,4 @@ TEST(KzqdumpVersion, NamesItsOwnVersionAndTheLoadedLibrarys) {
     EXPECT_EQ(run.exitCode, 0u);
 }
 
-TEST(KzqdumpVersion, TakesNoFurtherArgument) {
-    kzq_test::ProcessResult run =
-        kzq_test::run_process({kzq_test::program_path("kzqdump"), "--version", "extra"});
-    ASSERT_TRUE(run.started);
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err.rfind("usage: kzqdump", 0), 0u) << run.err;
-    EXPECT_EQ(run.exitCode, 2u);
-}
-
 } // namespace

@@ -1,19 +1,16 @@
 // kzqdump: prints every entry that kzqtools delivers for a registry export file, or the host's
-// address list.
+// address list. Its usage (command_line.cpp) names the options and the exit statuses.
 //
-//   kzqdump FILE          one line an entry, for people
-//   kzqdump --json FILE   one JSON object a line, for scripts
-//   kzqdump --ip          the host's IPv4 addresses, one a line, in the library's order
-//   kzqdump --version     its own version and, on Windows, the loaded DLL's file version
-//
-// For a file, the last line names the result that ended the read: KZQ_END_OF_FILE, or the
-// failure. A failed address list prints its result's name on standard error. The exit status is
-// 0 at the end of the file, after the list or the version, 1 on a failure of the library, 2 on a
-// usage error and 3 when the library cannot be loaded.
+// For a file, the last line on standard output names the result that ended the read:
+// KZQ_END_OF_FILE, or the failure. A failure is named on standard error too, with the system's
+// reason when the file could not be opened or read; a failed address list prints its result's
+// name there.
+#include "command_line.h"
 #include "entry_format.h"
 #include "entry_reader.h"
 #include "host_library.h"
 #include "result_names.h"
+#include "unreadable_reason.h"
 
 #include <cstdio>
 #include <cstring>
@@ -32,12 +29,6 @@ void print_line(const std::string &line) {
     std::fputc('\n', stdout);
 }
 
-int usage() {
-    std::fputs("usage: kzqdump [--json] FILE\n       kzqdump --ip\n       kzqdump --version\n",
-               stderr);
-    return 2;
-}
-
 int dump_host_list(const kzq_host::Exports &library) {
     std::vector<char> list(kzq_host::kHostListBytes);
     kzq_result_t result = library.hostList(list.data());
@@ -51,10 +42,22 @@ int dump_host_list(const kzq_host::Exports &library) {
     return 0;
 }
 
+// "kzqdump: FILE: RESULT", and after a failed open or read the system's reason.
+void report_failure(const char *path, kzq_result_t result) {
+    std::string line = std::string("kzqdump: ") + path + ": " + kzq::result_name(result);
+    if (result == KZQ_ERR_FILE_OPEN || result == KZQ_ERR_FILE_READ) {
+        std::string reason = kzqdump::unreadable_reason(path);
+        if (!reason.empty()) {
+            line += ": " + reason;
+        }
+    }
+    std::fprintf(stderr, "%s\n", line.c_str());
+}
+
 int dump_file(const kzq_host::Exports &library, const char *path, bool json) {
     kzq_result_t result = library.open(path);
     if (result != KZQ_SUCCESS) {
-        std::fprintf(stderr, "kzqdump: %s: %s\n", path, kzq::result_name(result));
+        report_failure(path, result);
         return 1;
     }
     kzq_host::EntryReader reader(library);
@@ -64,7 +67,12 @@ int dump_file(const kzq_host::Exports &library, const char *path, bool json) {
     const char *name = kzq::result_name(result);
     print_line(json ? kzqdump::format_end_json(name) : kzqdump::format_end(name));
     library.close();
-    return result == KZQ_END_OF_FILE ? 0 : 1;
+    if (result != KZQ_END_OF_FILE) {
+        std::fflush(stdout);
+        report_failure(path, result);
+        return 1;
+    }
+    return 0;
 }
 
 } // namespace
@@ -74,18 +82,16 @@ int main(int argc, char **argv) {
     // The same bytes as on any other system: no CR before each line feed.
     _setmode(_fileno(stdout), _O_BINARY);
 #endif
-    bool hostList = argc > 1 && std::strcmp(argv[1], "--ip") == 0;
-    bool version = argc > 1 && std::strcmp(argv[1], "--version") == 0;
-    bool json = false;
-    int first = 1;
-    if (argc > 1 && std::strcmp(argv[1], "--json") == 0) {
-        json = true;
-        first = 2;
+    const kzqdump::CommandLine line = kzqdump::parse_command_line(argc, argv);
+    if (line.action == kzqdump::Action::Help) {
+        std::fputs(kzqdump::kUsage, stdout);
+        return 0;
     }
-    if (hostList || version ? argc != 2 : argc - first != 1) {
-        return usage();
+    if (line.action == kzqdump::Action::Wrong) {
+        std::fprintf(stderr, "kzqdump: %s\n%s", line.problem.c_str(), kzqdump::kUsage);
+        return 2;
     }
-    if (version) {
+    if (line.action == kzqdump::Action::Version) {
         print_line("kzqdump " KZQ_VERSION);
     }
 
@@ -95,14 +101,15 @@ int main(int argc, char **argv) {
         return 3;
     }
     int status = 0;
-    if (version) {
+    if (line.action == kzqdump::Action::Version) {
         std::string described = library.describe();
         if (!described.empty()) {
             print_line(described);
         }
+    } else if (line.action == kzqdump::Action::HostList) {
+        status = dump_host_list(library.exports());
     } else {
-        status = hostList ? dump_host_list(library.exports())
-                          : dump_file(library.exports(), argv[first], json);
+        status = dump_file(library.exports(), line.file, line.json);
     }
     std::fflush(stdout);
     return status;
