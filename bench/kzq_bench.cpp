@@ -3,33 +3,33 @@
 //
 //   cmake --preset bench && cmake --build --preset bench
 //   build/bench/bin/kzq_bench [--size MB] [--rounds N] [--memory MB[,MB...]] [--dir DIR]
+//   sh bench/wine-bench.sh [the same options]      (the Windows builds under Wine)
 //
 // --size      the 8-bit text of each timed export, in megabytes (default 100)
 // --rounds    how often each reader reads each export; all of them alternate, and the median
 //             counts (default 5)
 // --memory    the exports whose peak memory is measured (default 10,1024; 0 skips it)
-// --dir       where the generated exports are written and deleted again (default /tmp)
+// --dir       where the generated exports are written and deleted again (default /tmp, or the
+//             temporary folder on Windows)
 //
-// The exports are generated the way the registry editor writes them (export_generator.h): a
-// typical mix of keys and values, and a hex-heavy one, each in the 8-bit form and in the
-// UTF-16LE form of the same content, which has twice the bytes. Reader (a) is the standard
-// library's line read with the 4095-byte limit and nothing else: this platform's C library has
-// no text mode, so it leaves CR LF alone, and over a UTF-16LE file it splits the bytes at each
-// 0x0A without converting anything. Reader (b) loads the library by name and takes every entry
-// through the exports into buffers of the documented sizes. The ratio (b)/(a) is the cost of a
-// full read in units of a bare line loop; the UTF-16LE full read is also set against the 8-bit
-// full read of the same content. Times are CPU time, user and system, of the reading thread,
-// so that other work on the machine lengthens neither. Peak memory is each reader's maximum
-// resident set, in a process of its own, so that neither the generator nor the other reader
-// counts.
+// The exports come from the tests' export generator (export_generator.h): the real-shaped one,
+// whose entries are as many and as small as in a whole system's export, the typical one and the
+// hex-heavy one, each in the 8-bit form and in the UTF-16LE form of the same content, which has
+// twice the bytes. Reader (a) is the C library's line read with the 4095-byte limit and nothing
+// else, over a stream opened in text mode: on Windows the C run-time's text mode turns CR LF
+// into LF, as the library does, which is the loop a Windows host would otherwise write; this
+// platform's C library has no text mode and leaves CR LF alone. Over a UTF-16LE file it splits
+// the bytes at each 0x0A without converting anything. Reader (b) loads the library by name and
+// takes every entry through the exports into buffers of the documented sizes. The ratio (b)/(a)
+// is the cost of a full read in units of a bare line loop, and (a)'s MB/s on the real-shaped
+// 8-bit export is printed as the machine's line loop, so that ratios from different processors
+// can be read side by side. The UTF-16LE full read is also set against the 8-bit full read of
+// the same content. Times are CPU time, user and system, of the reading thread, so that other
+// work on the machine lengthens neither. Peak memory is each reader's, in a process of its own.
+#include "bench_platform.h"
 #include "export_generator.h"
 #include "entry_reader.h"
 #include "host_library.h"
-
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <time.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -54,8 +54,10 @@ struct Form {
 };
 
 const Form kForms[] = {
-    {"8-bit", "bytes", Shape::Typical, Encoding::Bytes},
-    {"UTF-16LE", "utf16", Shape::Typical, Encoding::Utf16le},
+    {"real-shaped 8-bit", "real-bytes", Shape::RealShaped, Encoding::Bytes},
+    {"real-shaped UTF-16LE", "real-utf16", Shape::RealShaped, Encoding::Utf16le},
+    {"typical 8-bit", "bytes", Shape::Typical, Encoding::Bytes},
+    {"typical UTF-16LE", "utf16", Shape::Typical, Encoding::Utf16le},
     {"hex-heavy 8-bit", "hex-bytes", Shape::HexHeavy, Encoding::Bytes},
     {"hex-heavy UTF-16LE", "hex-utf16", Shape::HexHeavy, Encoding::Utf16le},
 };
@@ -118,14 +120,6 @@ Outcome read_entries(const kzq_host::Exports &library, const std::string &path,
     return o;
 }
 
-// The CPU time of this thread, in user and in system mode: the readers run one after another
-// in this thread, and the time counts only while it runs, however busy the machine is.
-double cpu_seconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     std::size_t n = v.size();
@@ -154,28 +148,11 @@ int run_child(const std::string &how, const std::string &path) {
     return library.loaded() && read_entries(library.exports(), path).ok ? 0 : 1;
 }
 
-// Runs this program again as a child that reads `path` one way; returns its peak resident set
-// in kilobytes, or -1.
-long peak_of_child(const char *self, const char *how, const std::string &path) {
-    pid_t pid = fork();
-    if (pid == 0) {
-        execl(self, self, "--child", how, path.c_str(), static_cast<char *>(nullptr));
-        _exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    if (pid < 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) ||
-        WEXITSTATUS(status) != 0) {
-        return -1;
-    }
-    return usage.ru_maxrss;
-}
-
 struct Options {
     std::uint64_t sizeMb = 100;
     int rounds = 5;
     std::vector<std::uint64_t> memoryMb{10, 1024};
-    std::string dir = "/tmp";
+    std::string dir = kzqbench::default_directory();
 };
 
 bool parse(int argc, char **argv, Options &options) {
@@ -209,7 +186,7 @@ bool parse(int argc, char **argv, Options &options) {
 }
 
 std::string export_path(const Options &options, const Form &form, std::uint64_t mb) {
-    return options.dir + "/kzq-bench-" + std::to_string(getpid()) + "-" + form.tag + "-" +
+    return options.dir + "/kzq-bench-" + std::to_string(kzqbench::process_id()) + "-" + form.tag + "-" +
            std::to_string(mb) + "mb.reg";
 }
 
@@ -234,13 +211,16 @@ void remove_all(const std::vector<Timing> &timings) {
     }
 }
 
-// The forms come in pairs of one content, 8-bit first: each pair must give the same entries.
+// The forms come in pairs of one content, 8-bit first: each pair must give the same entries. The
+// 8-bit form is UTF-8, so its texts equal those made of the UTF-16LE form only where the code
+// page is UTF-8; elsewhere the number of entries must still agree.
 bool same_entries(const std::vector<Timing> &timings) {
     bool same = true;
+    bool sameTexts = kzqbench::narrow_text_is_utf8();
     for (std::size_t i = 0; i + 1 < timings.size(); i += 2) {
         const Outcome &bytes = timings[i].checked;
         const Outcome &utf16 = timings[i + 1].checked;
-        if (bytes.count != utf16.count || bytes.digest != utf16.digest) {
+        if (bytes.count != utf16.count || (sameTexts && bytes.digest != utf16.digest)) {
             std::fprintf(stderr, "kzq_bench: the %s and %s exports give different entries\n",
                          kForms[i].label, kForms[i + 1].label);
             same = false;
@@ -250,15 +230,16 @@ bool same_entries(const std::vector<Timing> &timings) {
 }
 
 void print_timings(const std::vector<Timing> &timings) {
-    std::printf("%-20s %8s %16s %16s %9s %10s\n", "export", "file MB", "(a) line loop",
-                "(b) full read", "(b)/(a)", "entries");
+    std::printf("%-21s %8s %11s %16s %16s %8s %10s\n", "export", "file MB", "bytes/entry",
+                "(a) line loop", "(b) full read", "(b)/(a)", "entries");
     for (std::size_t i = 0; i < kFormCount; ++i) {
         const Timing &t = timings[i];
         double a = median(t.lineSeconds);
         double b = median(t.entrySeconds);
-        std::printf("%-20s %8.1f %11.1f MB/s %11.1f MB/s %9.2f %10llu\n", kForms[i].label,
-                    t.megabytes, t.megabytes / a, t.megabytes / b, b / a,
-                    static_cast<unsigned long long>(t.entries.count));
+        double bytesPerEntry = t.megabytes * kMegabyte / static_cast<double>(t.entries.count);
+        std::printf("%-21s %8.1f %11.1f %11.1f MB/s %11.1f MB/s %8.2f %10llu\n",
+                    kForms[i].label, t.megabytes, bytesPerEntry, t.megabytes / a,
+                    t.megabytes / b, b / a, static_cast<unsigned long long>(t.entries.count));
     }
     for (std::size_t i = 0; i + 1 < kFormCount; i += 2) {
         double bytes = median(timings[i].entrySeconds);
@@ -266,7 +247,10 @@ void print_timings(const std::vector<Timing> &timings) {
         std::printf("full read, %s against %s, same content: %.2f times the time\n",
                     kForms[i + 1].label, kForms[i].label, utf16 / bytes);
     }
-    std::printf("goals: 8-bit (b)/(a) at most 1.20; UTF-16LE against 8-bit at most 1.50\n");
+    std::printf("this machine's line loop: %.1f MB/s (%s)\n",
+                timings[0].megabytes / median(timings[0].lineSeconds), kForms[0].label);
+    std::printf("goals: 8-bit (b)/(a) at most 1.20 natively and 1.00 on Windows; UTF-16LE "
+                "against 8-bit at most 1.30\n");
 }
 
 int time_readers(const Options &options) {
@@ -295,12 +279,12 @@ int time_readers(const Options &options) {
     }
     for (int round = 0; round < options.rounds; ++round) {
         for (Timing &t : timings) {
-            double start = cpu_seconds();
+            double start = kzqbench::thread_cpu_seconds();
             t.lines = read_lines(t.path);
-            t.lineSeconds.push_back(cpu_seconds() - start);
-            start = cpu_seconds();
+            t.lineSeconds.push_back(kzqbench::thread_cpu_seconds() - start);
+            start = kzqbench::thread_cpu_seconds();
             t.entries = read_entries(library.exports(), t.path);
-            t.entrySeconds.push_back(cpu_seconds() - start);
+            t.entrySeconds.push_back(kzqbench::thread_cpu_seconds() - start);
         }
     }
     library.unload();
@@ -319,7 +303,7 @@ int time_readers(const Options &options) {
     return 0;
 }
 
-int measure_memory(const Options &options, const char *self) {
+int measure_memory(const Options &options) {
     for (std::uint64_t mb : options.memoryMb) {
         for (const Form *form : kMemoryForms) {
             std::string path = export_path(options, *form, mb);
@@ -327,15 +311,15 @@ int measure_memory(const Options &options, const char *self) {
                 std::remove(path.c_str());
                 return 1;
             }
-            long lines = peak_of_child(self, "lines", path);
-            long entries = peak_of_child(self, "entries", path);
+            long lines = kzqbench::peak_kilobytes_of_child("lines", path);
+            long entries = kzqbench::peak_kilobytes_of_child("entries", path);
             std::remove(path.c_str());
             if (lines < 0 || entries < 0) {
                 std::fprintf(stderr, "kzq_bench: a reader of the %llu MB %s export failed\n",
                              static_cast<unsigned long long>(mb), form->label);
                 return 1;
             }
-            std::printf("peak memory, %5llu MB %-8s export: (a) %6.1f MB  (b) %6.1f MB\n",
+            std::printf("peak memory, %5llu MB %-20s export: (a) %6.1f MB  (b) %6.1f MB\n",
                         static_cast<unsigned long long>(mb), form->label,
                         static_cast<double>(lines) / 1024, static_cast<double>(entries) / 1024);
         }
@@ -359,5 +343,5 @@ int main(int argc, char **argv) {
         return 1;
     }
     std::fflush(stdout);
-    return measure_memory(options, "/proc/self/exe") == 0 ? 0 : 1;
+    return measure_memory(options) == 0 ? 0 : 1;
 }

@@ -2,7 +2,6 @@
 
 #include "line_source.h"
 
-#include <cstring>
 #include <new>
 
 namespace kzq {
@@ -23,11 +22,6 @@ struct ReadStream final : ByteSource {
 };
 
 namespace {
-
-void put_text(char *out, const char *text, std::size_t length) {
-    std::memcpy(out, text, length);
-    out[length] = '\0';
-}
 
 constexpr std::size_t kStreamSize =
     (sizeof(ReadStream) + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) *
@@ -73,19 +67,8 @@ kzq_result_t ReadingSlot::next(int32_t *isKey, char *keyOrName, char *data, char
     if (state_ != State::Open) {
         return KZQ_ERR_FILE_READ;
     }
-    Entry entry;
-    kzq_result_t result = read_entry(current_->lines, memory_, leads_, entry);
-    if (result != KZQ_SUCCESS) {
-        return result;
-    }
-    *isKey = entry.isKey ? 1 : 0;
-    put_text(keyOrName, entry.name, entry.nameLength);
-    put_text(data, entry.data, entry.dataLength);
-    put_text(type, entry.type, entry.typeLength);
-    if (entry.writesByteCount) {
-        *byteCount = entry.byteCount;
-    }
-    return KZQ_SUCCESS;
+    return read_entry(current_->lines, memory_, leads_,
+                      EntryOutput{isKey, keyOrName, data, type, byteCount});
 }
 
 kzq_result_t ReadingSlot::close() {

@@ -94,7 +94,7 @@ std::size_t closing_bracket(std::string_view path, const LeadBytes &leads) {
     return close;
 }
 
-void read_key(std::string_view line, const LeadBytes &leads, Entry &entry) {
+void read_key(std::string_view line, const LeadBytes &leads, const EntryOutput &out) {
     // Only the leading '[' and the last ']' (with anything after it) frame the path; brackets
     // inside the path belong to it.
     std::string_view path = after(line, 1);
@@ -103,7 +103,7 @@ void read_key(std::string_view line, const LeadBytes &leads, Entry &entry) {
     }
     std::size_t length = 0;
     if (!path.empty() && path.front() == '-') {
-        entry.name[length++] = '-';
+        out.keyOrName[length++] = '-';
         path.remove_prefix(1);
     }
     // A root name deeper in a path, or one that merely begins another word, is part of the
@@ -111,11 +111,12 @@ void read_key(std::string_view line, const LeadBytes &leads, Entry &entry) {
     if (starts_with(path, kRoot) && (path.size() == kRoot.size() || path[kRoot.size()] == '\\')) {
         path.remove_prefix(kRoot.size());
     }
-    std::memcpy(entry.name + length, path.data(), path.size());
-    entry.nameLength = length + path.size();
-    entry.isKey = true;
-    entry.writesByteCount = true;
-    entry.byteCount = 0;
+    std::memcpy(out.keyOrName + length, path.data(), path.size());
+    out.keyOrName[length + path.size()] = '\0';
+    out.type[0] = '\0';
+    out.data[0] = '\0';
+    *out.isKey = 1;
+    *out.byteCount = 0;
 }
 
 // Splits a value line after its name's closing quotation mark: the first '"=' after the opening
@@ -233,7 +234,32 @@ struct ValueParts {
     std::string_view type; // the type word, or the whole right side of a value of another kind
     std::string_view data; // a string's quoted text, or what follows a type word's colon
     bool hasColon = false; // a dword or hex type word is followed by a colon in this piece
+    bool plain = false;    // the name, and a string's data, hold no quotation mark but those
+                           // at their ends and no backslash: they are copied, not unescaped
 };
+
+// Cuts what follows a value's '=' into its type and data.
+void split_right_side(std::string_view right, ValueParts &parts) {
+    // A string value's right side is all data; the other kinds name their type there.
+    if (!right.empty() && right.front() == '"') {
+        parts.kind = ValueKind::String;
+        parts.data = right;
+        return;
+    }
+    parts.type = right;
+    if (starts_with(right, "dword")) {
+        parts.kind = ValueKind::Dword;
+    } else if (starts_with(right, "hex")) {
+        parts.kind = ValueKind::Hex;
+    } else {
+        return;
+    }
+    if (std::size_t colon = right.find(':'); colon != std::string_view::npos) {
+        parts.type = first_of(right, colon);
+        parts.data = after(right, colon + 1);
+        parts.hasColon = true;
+    }
+}
 
 ValueParts split_value_line(std::string_view line, const LeadBytes &leads) {
     ValueParts parts;
@@ -246,47 +272,70 @@ ValueParts split_value_line(std::string_view line, const LeadBytes &leads) {
     } else {
         parts.name = line;
     }
-    // A string value's right side is all data; the other kinds name their type there.
-    if (!right.empty() && right.front() == '"') {
-        parts.kind = ValueKind::String;
-        parts.data = right;
-        return parts;
-    }
-    parts.type = right;
-    if (starts_with(right, "dword")) {
-        parts.kind = ValueKind::Dword;
-    } else if (starts_with(right, "hex")) {
-        parts.kind = ValueKind::Hex;
-    } else {
-        return parts;
-    }
-    if (std::size_t colon = right.find(':'); colon != std::string_view::npos) {
-        parts.type = first_of(right, colon);
-        parts.data = after(right, colon + 1);
-        parts.hasColon = true;
-    }
+    split_right_side(right, parts);
     return parts;
 }
 
-// Fills the entry from a value line's parts. A hex value is assembled in a block of
+std::uint64_t bit(std::size_t i) { return std::uint64_t{1} << i; }
+
+// The same split for a line that the line source marked (see Line), by its marks rather than
+// character by character: where the line holds no backslash, its name ends at its first '"='
+// after the opening quotation mark. A double-byte character changes nothing there: its second
+// byte is 0x40 or above, so of the characters that matter it could only be a backslash.
+// Returns false for any other line.
+bool split_marked_value_line(const Line &line, std::string_view text, ValueParts &parts) {
+    if (!line.marked || line.backslashes != 0) {
+        return false;
+    }
+    // The marks may reach a carriage return that ended the line before its line feed.
+    std::uint64_t quotes = line.quotes & (bit(text.size()) - 1);
+    std::uint64_t nameEnds = quotes & (line.equals >> 1) & ~bit(0);
+    if (nameEnds == 0) {
+        return false;
+    }
+    auto q = static_cast<std::size_t>(__builtin_ctzll(nameEnds));
+    parts.name = first_of(text, q + 1);
+    split_right_side(after(text, q + 2), parts);
+    std::uint64_t nameQuotes = bit(0) | bit(q);
+    if (parts.kind == ValueKind::String) {
+        std::size_t last = text.size() - 1;
+        parts.plain = last > q + 2 && quotes == (nameQuotes | bit(q + 2) | bit(last));
+    } else {
+        parts.plain = (quotes & (bit(q + 1) - 1)) == nameQuotes;
+    }
+    return true;
+}
+
+// The text between the quotation marks at the ends of a plain name or string.
+std::size_t copy_inside_quotes(std::string_view quoted, char *out) {
+    std::size_t length = quoted.size() - 2;
+    std::memcpy(out, quoted.data() + 1, length);
+    return length;
+}
+
+// Writes a value into the caller's storage. A hex value is assembled in a block of
 // kHexBlockSize bytes of its own, taken from the heap and given back before the call returns,
 // whatever the value's length. Hosts rely on both: the one block per hex value and
 // KZQ_ERR_NO_MEMORY when the heap has no room for it. Taking it through `memory` is also where
-// a test makes that allocation fail.
-kzq_result_t read_value(std::string_view line, bool firstLineCut, bool hadZero,
-                        LineSource &lines, Memory &memory, const LeadBytes &leads, Entry &entry) {
-    const ValueParts parts = split_value_line(line, leads);
+// a test makes that allocation fail. The block is taken before anything is written, so that a
+// refusal leaves the caller's storage as it was; after that nothing can fail.
+kzq_result_t read_value(const ValueParts &parts, bool firstLineCut, bool hadZero,
+                        LineSource &lines, Memory &memory, const LeadBytes &leads,
+                        const EntryOutput &out) {
+    void *block = nullptr;
+    if (parts.kind == ValueKind::Hex && (block = memory.allocate(kHexBlockSize)) == nullptr) {
+        return KZQ_ERR_NO_MEMORY;
+    }
     // The parts are views into the line's storage, which a hex value's continuation lines
-    // reuse: the name and the type are copied into the entry before any further line is read.
-    entry.nameLength = unescape(parts.name, leads, entry.name);
-    entry.typeLength = drop_quotes(parts.type, entry.type);
-    entry.isKey = false;
-    entry.writesByteCount = false;
+    // reuse: the name and the type are written before any further line is read.
+    std::size_t nameLength = parts.plain && !parts.name.empty()
+                                 ? copy_inside_quotes(parts.name, out.keyOrName)
+                                 : unescape(parts.name, leads, out.keyOrName);
+    out.keyOrName[nameLength] = '\0';
+    out.type[drop_quotes(parts.type, out.type)] = '\0';
+    *out.isKey = 0;
+    std::size_t dataLength = 0;
     if (parts.kind == ValueKind::Hex) {
-        void *block = memory.allocate(kHexBlockSize);
-        if (block == nullptr) {
-            return KZQ_ERR_NO_MEMORY;
-        }
         auto *bytes = static_cast<unsigned char *>(block);
         HexDecoder decoder(bytes);
         decoder.feed(parts.data.data(), parts.data.size());
@@ -300,27 +349,26 @@ kzq_result_t read_value(std::string_view line, bool firstLineCut, bool hadZero,
             end.any = true;
         }
         gather_hex(lines, decoder, firstLineCut, end);
-        std::size_t count = decoder.finish();
-        std::memcpy(entry.data, bytes, count);
+        dataLength = decoder.finish();
+        std::memcpy(out.data, bytes, dataLength);
         memory.release(block);
-        entry.dataLength = count;
-        entry.byteCount = static_cast<std::uint32_t>(count);
-        entry.writesByteCount = true;
+        *out.byteCount = static_cast<std::uint32_t>(dataLength);
     } else if (parts.kind == ValueKind::String) {
-        entry.dataLength = unescape(parts.data, leads, entry.data);
+        dataLength = parts.plain ? copy_inside_quotes(parts.data, out.data)
+                                 : unescape(parts.data, leads, out.data);
     } else if (parts.kind == ValueKind::Dword) {
-        char prepared[Entry::kTextSize];
+        char prepared[KZQ_TEXT_BYTES];
         std::size_t length = prepare_dword(parts.data, prepared);
-        entry.dataLength = format_decimal(dword_value(prepared, length), entry.data);
-    } else {
-        entry.dataLength = 0;
+        dataLength = format_decimal(dword_value(prepared, length), out.data);
     }
+    out.data[dataLength] = '\0';
     return KZQ_SUCCESS;
 }
 
 } // namespace
 
-kzq_result_t read_entry(LineSource &lines, Memory &memory, const LeadBytes &leads, Entry &entry) {
+kzq_result_t read_entry(LineSource &lines, Memory &memory, const LeadBytes &leads,
+                        const EntryOutput &out) {
     Line line;
     for (;;) {
         switch (lines.read_line(line)) {
@@ -338,13 +386,15 @@ kzq_result_t read_entry(LineSource &lines, Memory &memory, const LeadBytes &lead
         }
         char first = text.front();
         if (first == '[') {
-            entry.typeLength = 0;
-            entry.dataLength = 0;
-            read_key(text, leads, entry);
+            read_key(text, leads, out);
             return KZQ_SUCCESS;
         }
         if (first == '"' || (first == '@' && text.size() >= 2 && text[1] == '=')) {
-            return read_value(text, line.cut, hadZero, lines, memory, leads, entry);
+            ValueParts parts;
+            if (hadZero || !split_marked_value_line(line, text, parts)) {
+                parts = split_value_line(text, leads);
+            }
+            return read_value(parts, line.cut, hadZero, lines, memory, leads, out);
         }
     }
 }

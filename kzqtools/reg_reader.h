@@ -13,31 +13,28 @@
 
 namespace kzq {
 
-// Everything one entry delivers, built in full before any of it reaches the caller.
-struct Entry {
-    static constexpr std::size_t kTextSize = kLineLimit + 1;
-    static constexpr std::size_t kDataSize = kHexByteLimit + 1;
-
-    bool isKey = false;
-    bool writesByteCount = false; // only keys and hex values set byteCount
-    std::uint32_t byteCount = 0;
-    std::size_t nameLength = 0; // the texts below are not zero-terminated
-    std::size_t typeLength = 0;
-    std::size_t dataLength = 0;
-    char name[kTextSize];
-    char type[kTextSize];
-    char data[kDataSize];
+// The caller's storage for one entry, of the sizes the header promises: KZQ_TEXT_BYTES for the
+// name and the type, KZQ_DATA_BYTES for the data.
+struct EntryOutput {
+    std::int32_t *isKey;
+    char *keyOrName;
+    char *data;
+    char *type;
+    std::uint32_t *byteCount;
 };
 
-// The header promises hosts these sizes; the entry is what fills them.
-static_assert(Entry::kTextSize == KZQ_TEXT_BYTES, "names and types fill KZQ_TEXT_BYTES");
-static_assert(Entry::kDataSize == KZQ_DATA_BYTES, "data fills KZQ_DATA_BYTES");
+// A line holds at most kLineLimit characters and a hex value at most kHexByteLimit bytes; each
+// fills its buffer with the zero byte after it.
+static_assert(kLineLimit + 1 == KZQ_TEXT_BYTES, "names and types fill KZQ_TEXT_BYTES");
+static_assert(kHexByteLimit + 1 == KZQ_DATA_BYTES, "data fills KZQ_DATA_BYTES");
 
-// Reads lines until one holds an entry and fills `entry` from it; a byte that `leads` names and
-// the byte after it are one character, whose second byte is never a delimiter. Returns KZQ_SUCCESS,
-// KZQ_END_OF_FILE, KZQ_ERR_FILE_READ, or KZQ_ERR_NO_MEMORY when `memory` refuses the block a
-// hex value is assembled in (the lines of that value after its first stay unread).
-kzq_result_t read_entry(LineSource &lines, Memory &memory, const LeadBytes &leads, Entry &entry);
+// Reads lines until one holds an entry and writes it into `out`, only on KZQ_SUCCESS; a byte
+// that `leads` names and the byte after it are one character, whose second byte is never a
+// delimiter. Returns KZQ_SUCCESS, KZQ_END_OF_FILE, KZQ_ERR_FILE_READ, or KZQ_ERR_NO_MEMORY when
+// `memory` refuses the block a hex value is assembled in (the lines of that value after its first
+// stay unread).
+kzq_result_t read_entry(LineSource &lines, Memory &memory, const LeadBytes &leads,
+                        const EntryOutput &out);
 
 } // namespace kzq
 
