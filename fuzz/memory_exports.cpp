@@ -1,27 +1,15 @@
 #include "memory_exports.h"
 
+#include "core_exports.h"
 #include "fake_code_page.h"
 #include "fake_file_api.h"
 #include "fake_recycling_memory.h"
-#include "reading_slot.h"
 #include "reference_check.h"
 
 namespace kzq_fuzz {
 namespace {
 
 const char kPath[] = "input.reg";
-
-// The slot that the functions below answer for, while a comparison runs.
-kzq::ReadingSlot *activeSlot = nullptr;
-
-kzq_result_t KZQ_CALL open_file(const char *fileName) { return activeSlot->open(fileName); }
-
-kzq_result_t KZQ_CALL next_entry(int32_t *isKey, char *keyOrName, char *data, char *type,
-                                 uint32_t *byteCount) {
-    return activeSlot->next(isKey, keyOrName, data, type, byteCount);
-}
-
-kzq_result_t KZQ_CALL close_file() { return activeSlot->close(); }
 
 // The lead bytes of a code page as the library and as the reference take them, made once.
 struct CodePageLeads {
@@ -58,13 +46,10 @@ std::string compare_in_memory(const std::string &fileBytes, std::size_t chunk, i
     std::string difference;
     {
         const CodePageLeads &leads = leads_of(codePage);
-        kzq::ReadingSlot slot(files, memory, leads.library);
-        activeSlot = &slot;
-        const kzq_host::Exports exports{open_file, next_entry, close_file, nullptr};
-        difference =
-            kzq_reference::compare_with_reference(exports, kPath, fileBytes, 0, leads.reference);
-        activeSlot = nullptr;
-        if (difference.empty() && slot.open_streams() != 0) {
+        kzq_test::CoreExports core(files, memory, leads.library);
+        difference = kzq_reference::compare_with_reference(core.exports(), kPath, fileBytes, 0,
+                                                           leads.reference);
+        if (difference.empty() && core.slot().open_streams() != 0) {
             difference = "a stream is still open after the close";
         }
     }

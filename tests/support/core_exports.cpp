@@ -1,8 +1,5 @@
 #include "core_exports.h"
 
-#include "platform/file_api.h"
-#include "platform/memory.h"
-
 #include <cstdlib>
 
 namespace kzq_test {
@@ -21,8 +18,8 @@ kzq_result_t KZQ_CALL close() { return living->close(); }
 
 } // namespace
 
-CoreExports::CoreExports(const kzq::LeadBytes &leads)
-    : leads_(leads), slot_(kzq::system_file_api(), kzq::system_memory(), leads_) {
+CoreExports::CoreExports(kzq::FileApi &files, kzq::Memory &memory, const kzq::LeadBytes &leads)
+    : leads_(leads), slot_(files, memory, leads_) {
     if (living != nullptr) {
         std::abort();
     }

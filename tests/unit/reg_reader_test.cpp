@@ -1,6 +1,8 @@
-// What one line of a registry export delivers: key paths, value names and escapes, the value
-// kinds with their type and data, and which outputs each entry writes.
+// What one line of a registry export delivers, in single- and double-byte code pages: key paths,
+// value names and escapes, the value kinds with their type and data, and which outputs each
+// entry writes.
 #include "case_name.h"
+#include "fake_code_page.h"
 #include "slot_reader.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +23,7 @@ struct EntryCase {
     std::string type;
     std::string data;
     std::uint32_t byteCount;
+    int codePage = 0; // whose lead bytes the line is read with; 0 for none
 };
 
 std::ostream &operator<<(std::ostream &os, const EntryCase &c) { return os << c.name; }
@@ -29,7 +32,7 @@ class OneLine : public testing::TestWithParam<EntryCase> {};
 
 TEST_P(OneLine, DeliversItsEntry) {
     const EntryCase &c = GetParam();
-    SlotReader reader;
+    SlotReader reader(fake_lead_bytes(c.codePage));
     ASSERT_EQ(reader.open("REGEDIT4\r\n\r\n" + c.line + "\r\n"), KZQ_SUCCESS);
     Delivered d = reader.next();
     ASSERT_EQ(d.result, KZQ_SUCCESS) << kzq::result_name(d.result);
@@ -230,6 +233,68 @@ INSTANTIATE_TEST_SUITE_P(
                     "\x01\x02\x03\x04\x05"},
         WrappedCase{"EmptyContinuationLine", "\r\n", "\x01\x02"}),
     case_name<WrappedCase>);
+
+// Characters as their bytes. 932: each of these ends in 0x5C, but ZO (0x5D) and the plain ones.
+#define SO "\x83\x5C"   /* katakana so */
+#define FU_TO "\x83t\x83g"
+#define HYOU "\x95\x5C" /* table */
+#define JUU "\x8F\x5C"  /* ten */
+#define SHIN "\x90\x5C" /* say */
+#define YO "\x97\x5C"   /* beforehand */
+#define SHIKOMI "\x82\xB5\x8D\x9E\x82\xDD"
+#define TEI "\x92\xE8"
+#define ZO "\x83\x5D" /* ends in ']' */
+// 936.
+#define JOU "\x81\x5C" /* ride */
+#define SEN "\x9C\x5C" /* shallow */
+// 950.
+#define XU "\xB3\x5C"   /* allow */
+#define GONG "\xA5\x5C" /* merit */
+#define NENG "\xAF\xE0" /* able */
+#define YAO "\xA4\x5C"  /* small */
+
+// Lines in double-byte code pages, whose characters' second bytes are often backslashes or
+// brackets in ASCII: such a byte belongs to its character and is never a delimiter or an escape.
+// The same bytes in a single-byte code page or UTF-8 are read byte by byte, as before.
+INSTANTIATE_TEST_SUITE_P(
+    DoubleByteCodePages, OneLine,
+    testing::Values(
+        EntryCase{"NameEndsInASecondByteBackslash932", "\"" HYOU "\"=\"" SO FU_TO "\"", 0, HYOU, "",
+                  SO FU_TO, kKeep, 932},
+        EntryCase{"EscapedBackslashAmongSecondBytes932",
+                  "\"" JUU "\"=\"" SHIN SHIKOMI "\\\\" YO TEI "\"", 0, JUU, "",
+                  SHIN SHIKOMI "\\" YO TEI, kKeep, 932},
+        EntryCase{"EscapedQuoteAfterACharacter932", "\"" SO "\\\"x\"=\"" YO "\"", 0, SO "\"x", "",
+                  YO, kKeep, 932},
+        EntryCase{"DefaultValueData932", "@=\"" JUU "\"", 0, "", "", JUU, kKeep, 932},
+        EntryCase{"DwordName932", "\"" SHIN "\"=dword:0000001a", 0, SHIN, "dword", "26", kKeep,
+                  932},
+        EntryCase{"HexName932", "\"" YO "\"=hex:05,06,07", 0, YO, "hex", "\x05\x06\x07", 3, 932},
+        EntryCase{"KeyPathEndsInACharacter932", "[HKEY_LOCAL_MACHINE\\SOFTWARE\\" HYOU "]", 1,
+                  "\\SOFTWARE\\" HYOU, "", "", 0, 932},
+        EntryCase{"SecondByteBracketClosesNoKey932", "[HKEY_LOCAL_MACHINE\\S\\" ZO, 1, "\\S\\" ZO,
+                  "", "", 0, 932},
+        EntryCase{"LeadByteBeforeAQuoteStandsAlone932", "\"a\x81\"=\"b\"", 0, "a\x81", "", "b",
+                  kKeep, 932},
+        EntryCase{"NameEndsInASecondByteBackslash936", "\"" JOU "\"=\"" SEN "\"", 0, JOU, "", SEN,
+                  kKeep, 936},
+        EntryCase{"EscapedBackslashAfterACharacter936", "\"" SEN "\"=\"" JOU "\\\\x\"", 0, SEN, "",
+                  JOU "\\x", kKeep, 936},
+        EntryCase{"NameEndsInASecondByteBackslash950", "\"" XU "\"=\"" GONG NENG "\"", 0, XU, "",
+                  GONG NENG, kKeep, 950},
+        EntryCase{"DwordName950", "\"" YAO "\"=dword:0000001a", 0, YAO, "dword", "26", kKeep, 950},
+        EntryCase{"HexName950", "\"" GONG "\"=hex:05,06,07", 0, GONG, "hex", "\x05\x06\x07", 3,
+                  950},
+        // A file written in 1252 and read where the code page is 932: E9 is a lead byte there.
+        EntryCase{"LatinTextReadIn932", "\"Caf\xE9\\\\\"=\"x\"", 0, "Caf\xE9\\\"=x", "", "", kKeep,
+                  932},
+        // Single-byte code pages and UTF-8 split every byte apart, as always.
+        EntryCase{"LatinTextIn1252", "\"Caf\xE9\\\\\"=\"x\"", 0, "Caf\xE9\\", "", "x", kKeep, 1252},
+        EntryCase{"ShiftJisBytesIn1252", "\"" HYOU "\"=\"" SO FU_TO "\"", 0,
+                  "\x95\"=\x83\\\x83t\x83g", "", "", kKeep, 1252},
+        EntryCase{"Utf8HasNoSecondByteBackslash", "\"\xE8\xA1\xA8\"=\"x\\\\y\"", 0, "\xE8\xA1\xA8",
+                  "", "x\\y", kKeep, 65001}),
+    case_name<EntryCase>);
 
 } // namespace
 } // namespace kzq_test
