@@ -15,6 +15,8 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 extern "C" std::size_t LLVMFuzzerMutate(std::uint8_t *data, std::size_t size,
                                         std::size_t maxSize);
@@ -430,15 +432,15 @@ std::size_t put(const std::string &bytes, std::uint8_t *out, std::size_t maxSize
     return size;
 }
 
-// The lines [first, last) of `text`, as units.
-std::u16string line_run(const ExportText &text, std::size_t first, std::size_t last) {
-    auto all = lines_of(text.units);
+// The lines [first, last) of `units`, whose lines are `all`.
+std::u16string line_run(const std::u16string &units, const std::vector<LineSpan> &all,
+                        std::size_t first, std::size_t last) {
     first = std::min(first, all.size());
     last = std::min(std::max(first, last), all.size());
     if (first == last) {
         return {};
     }
-    return text.units.substr(all[first].begin, all[last - 1].end - all[first].begin);
+    return units.substr(all[first].begin, all[last - 1].end - all[first].begin);
 }
 
 } // namespace
@@ -475,16 +477,16 @@ extern "C" std::size_t LLVMFuzzerCustomCrossOver(const std::uint8_t *data1, std:
         ExportText::from_bytes(std::string(reinterpret_cast<const char *>(data1), size1));
     ExportText second =
         ExportText::from_bytes(std::string(reinterpret_cast<const char *>(data2), size2));
-    std::size_t firstLines = lines_of(first.units).size();
-    std::size_t secondLines = lines_of(second.units).size();
-    std::size_t cut = random() % (firstLines + 1);
-    std::size_t from = random() % (secondLines + 1);
-    std::size_t to = random() % 2 == 0 ? secondLines : from + random() % 12;
-    std::u16string run = line_run(second, from, to);
-    ExportText joined = first;
-    joined.units = line_run(first, 0, cut) + run;
-    if (to != secondLines) {
-        joined.units += line_run(first, cut, firstLines);
+    const std::vector<LineSpan> firstLines = lines_of(first.units);
+    const std::vector<LineSpan> secondLines = lines_of(second.units);
+    std::size_t cut = random() % (firstLines.size() + 1);
+    std::size_t from = random() % (secondLines.size() + 1);
+    std::size_t to = random() % 2 == 0 ? secondLines.size() : from + random() % 12;
+    std::u16string joined = line_run(first.units, firstLines, 0, cut) +
+                            line_run(second.units, secondLines, from, to);
+    if (to != secondLines.size()) {
+        joined += line_run(first.units, firstLines, cut, firstLines.size());
     }
-    return put(joined.bytes(), out, maxOutSize);
+    first.units = std::move(joined);
+    return put(first.bytes(), out, maxOutSize);
 }
