@@ -47,6 +47,17 @@ const ExportText &generated_export(std::size_t index) {
     return made[index];
 }
 
+// The lines [first, last) of `units`, whose lines are `all`.
+std::u16string line_run(const std::u16string &units, const std::vector<LineSpan> &all,
+                        std::size_t first, std::size_t last) {
+    first = std::min(first, all.size());
+    last = std::min(std::max(first, last), all.size());
+    if (first == last) {
+        return {};
+    }
+    return units.substr(all[first].begin, all[last - 1].end - all[first].begin);
+}
+
 class Mutator {
 public:
     Mutator(ExportText &text, unsigned seed) : text_(text), units_(text.units), random_(seed) {}
@@ -156,7 +167,7 @@ private:
         }
         std::size_t first = below(all.size());
         std::size_t last = std::min(all.size() - 1, first + below(8));
-        std::u16string run = units_.substr(all[first].begin, all[last].end - all[first].begin);
+        std::u16string run = line_run(units_, all, first, last + 1);
         units_.erase(all[first].begin, run.size());
         auto rest = lines();
         std::size_t at = rest.empty() ? 0 : rest[below(rest.size())].begin;
@@ -413,8 +424,7 @@ private:
         }
         std::size_t first = below(theirs.size());
         std::size_t last = std::min(theirs.size() - 1, first + below(10));
-        std::u16string run =
-            other.units.substr(theirs[first].begin, theirs[last].end - theirs[first].begin);
+        std::u16string run = line_run(other.units, theirs, first, last + 1);
         auto all = lines();
         std::size_t at = all.empty() ? 0 : all[below(all.size())].begin;
         units_.insert(at, run);
@@ -430,17 +440,6 @@ std::size_t put(const std::string &bytes, std::uint8_t *out, std::size_t maxSize
     std::size_t size = std::min(bytes.size(), maxSize);
     std::memcpy(out, bytes.data(), size);
     return size;
-}
-
-// The lines [first, last) of `units`, whose lines are `all`.
-std::u16string line_run(const std::u16string &units, const std::vector<LineSpan> &all,
-                        std::size_t first, std::size_t last) {
-    first = std::min(first, all.size());
-    last = std::min(std::max(first, last), all.size());
-    if (first == last) {
-        return {};
-    }
-    return units.substr(all[first].begin, all[last - 1].end - all[first].begin);
 }
 
 } // namespace
