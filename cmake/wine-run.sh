@@ -18,4 +18,10 @@ export WINEDEBUG=-all
 # The locale picks the programs' ANSI code page: 1252 for C.UTF-8, 932 for ja_JP.UTF-8.
 export LC_ALL="${KZQ_WINE_LOCALE:-C.UTF-8}"
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+# Where the kernel runs no 32-bit programs, wine-prefix.sh set up Wine's 32-bit loader as a guest
+# of qemu-i386 and named that loader's folder.
+if [ -f "$prefix.emulated" ]; then
+    bindir=$(cat "$prefix.emulated")
+    exec "$bindir/wine-preloader" "$bindir/wine" "$@"
+fi
 exec /usr/lib/wine/wine64 "$@"
