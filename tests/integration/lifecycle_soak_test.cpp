@@ -14,7 +14,6 @@
 
 #ifdef _WIN32
 #include <windows.h>
-#include <psapi.h>
 #else
 #include <dirent.h>
 #include <malloc.h>
@@ -48,6 +47,25 @@ struct Usage {
 };
 
 #ifdef _WIN32
+// The memory that the process has committed for itself (heaps, large blocks, thread stacks), as
+// its own address space shows it. The system's figures for the process (PagefileUsage) would
+// not do: under an emulator Wine takes them from the emulator's process, code cache included.
+std::uint64_t committed_private_memory() {
+    std::uint64_t committed = 0;
+    MEMORY_BASIC_INFORMATION region{};
+    for (const char *address = nullptr;
+         VirtualQuery(address, &region, sizeof region) == sizeof region;
+         address = static_cast<const char *>(region.BaseAddress) + region.RegionSize) {
+        if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE) {
+            committed += region.RegionSize;
+        }
+        if (static_cast<const char *>(region.BaseAddress) + region.RegionSize <= address) {
+            break;
+        }
+    }
+    return committed;
+}
+
 // Wine counts no handles (it reports zero), so there the files' deletion is what shows that
 // the library let go of them.
 Usage usage_now() {
@@ -55,10 +73,7 @@ Usage usage_now() {
     DWORD handles = 0;
     GetProcessHandleCount(GetCurrentProcess(), &handles);
     u.handles = handles;
-    // The commit charge, which Wine reports too (it leaves PrivateUsage at zero).
-    PROCESS_MEMORY_COUNTERS counters{};
-    GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
-    u.memory = counters.PagefileUsage;
+    u.memory = committed_private_memory();
     return u;
 }
 
