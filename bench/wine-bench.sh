@@ -5,7 +5,8 @@
 #
 #   sh bench/wine-bench.sh [kzq_bench options]      (--memory 0 unless they say otherwise)
 #
-# A machine that cannot start 32-bit Windows programs says so for win32 and times win64 only.
+# Where the kernel runs no 32-bit programs, win32 runs under qemu-i386; a machine that can start
+# 32-bit Windows programs neither way says so for win32 and times win64 only.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -14,7 +15,11 @@ for preset in win32 win64; do
     bits=64
     [ "$preset" = win32 ] && bits=32
     cmake --preset "$preset" >/dev/null
-    cmake --build --preset "$preset" --target kzq_bench >/dev/null
+    targets=kzq_bench
+    # The guest library that runs the 32-bit build under qemu-i386 where the kernel cannot.
+    [ "$bits" = 32 ] && targets="$targets kzq_wine_on_qemu"
+    # shellcheck disable=SC2086
+    cmake --build --preset "$preset" --target $targets >/dev/null
     prefix="$root/build/$preset/wineprefix"
     echo "== $preset ($([ "$bits" = 32 ] && echo i686 || echo x86_64) kzqtools.dll under Wine)"
     status=0
@@ -24,6 +29,10 @@ for preset in win32 win64; do
         continue
     fi
     [ "$status" = 0 ] || exit "$status"
+    if [ -f "$prefix.emulated" ]; then
+        echo "(under qemu-i386: both readers run emulated, so their ratios hold; the MB/s and any" \
+            "peak memory are the emulator's)"
+    fi
     WINEPREFIX="$prefix" sh cmake/wine-run.sh "build/$preset/bin/kzq_bench.exe" "$@" || status=$?
     sh cmake/wine-prefix.sh stop "$prefix"
     [ "$status" = 0 ] || exit "$status"

@@ -180,12 +180,17 @@ TEST_F(Services, RunningOneThatStopsIsDeletedAfterAOneSecondPause) {
     EXPECT_TRUE(gone(running));
 }
 
+// Timed against the removal of a service that never ran, in the same run: a program's own time
+// varies with the machine (five times longer under an emulator), the pause does not.
 TEST_F(Services, RunningOneThatRefusesTheStopIsMarkedForDeletion) {
+    std::string idle = create("idle_beside_refusing");
     std::string name = create_running("refuses", true);
+    TimedRun withoutStop = timed(svcremove, idle);
     TimedRun run = timed(svcremove, name);
+    EXPECT_EQ(withoutStop.result.exitCode, 1u);
     EXPECT_EQ(run.result.exitCode, 1u);
     EXPECT_EQ(run.result.err, "");
-    EXPECT_LT(run.milliseconds, 1000) << "no pause follows a refused stop";
+    EXPECT_LT(run.milliseconds - withoutStop.milliseconds, 500) << "no pause follows a refused stop";
     // Wine keeps a service marked for deletion open to callers but refuses to delete it again,
     // which is the one way to see a refused deletion with a real manager.
     ProcessResult again = svcremove(name);
