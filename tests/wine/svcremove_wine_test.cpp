@@ -180,14 +180,13 @@ TEST_F(Services, RunningOneThatStopsIsDeletedAfterAOneSecondPause) {
     EXPECT_TRUE(gone(running));
 }
 
-// Timed against the removal of a service that never ran, in the same run: a program's own time
-// varies with the machine (five times longer under an emulator), the pause does not.
+// Timed against a run that ends before any stop, in the same run: a program's own time varies
+// with the machine (five times longer under an emulator), the pause does not.
 TEST_F(Services, RunningOneThatRefusesTheStopIsMarkedForDeletion) {
-    std::string idle = create("idle_beside_refusing");
     std::string name = create_running("refuses", true);
-    TimedRun withoutStop = timed(svcremove, idle);
+    TimedRun withoutStop = timed(svcremove, unique_name("never_created"));
     TimedRun run = timed(svcremove, name);
-    EXPECT_EQ(withoutStop.result.exitCode, 1u);
+    EXPECT_EQ(withoutStop.result.exitCode, kFailure);
     EXPECT_EQ(run.result.exitCode, 1u);
     EXPECT_EQ(run.result.err, "");
     EXPECT_LT(run.milliseconds - withoutStop.milliseconds, 500) << "no pause follows a refused stop";
