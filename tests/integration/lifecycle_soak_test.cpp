@@ -27,9 +27,10 @@
 namespace {
 
 constexpr int kRounds = 1000;
-// The smallest block that the library takes is the 8 KB in which a hex value is assembled, so a
-// block kept once a round would grow the process by 8 MB; the allowance is far below that and
-// far above the noise of the run-time's own bookkeeping.
+// A round's buffers (half a megabyte) and the 8 KB in which a hex value is assembled, kept once
+// a round, would grow the process by 8 MB at least; the allowance is far below that and far
+// above the noise of the run-time's own bookkeeping. A stream's own record, a few dozen bytes,
+// is below it: the unit tests hold every block's release against its allocation.
 constexpr std::uint64_t kMemoryAllowance = 1024 * 1024;
 
 #if defined(__has_feature)
