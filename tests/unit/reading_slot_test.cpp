@@ -72,8 +72,8 @@ TEST(Opening, APushedOutStreamKeepsItsHandleAndNoBuffers) {
         reader.files.files["second.reg"] = kTwoValues;
         ASSERT_EQ(reader.open(kTwoValues, "first.reg"), KZQ_SUCCESS);
         EXPECT_EQ(reader.next().name, "A");
-        std::size_t reading = reader.memory.outstanding_bytes();
-        EXPECT_GE(reading, kzq::LineSource::kStorageSize) << "the stream being read";
+        EXPECT_GE(reader.memory.outstanding_bytes(), kzq::LineSource::kStorageSize)
+            << "the stream being read";
         EXPECT_EQ(reader.slot.open(nextOpen.file), nextOpen.result);
         reader.slot.close(); // the second file, where it opened
         EXPECT_EQ(reader.files.open.size(), 1u) << "first.reg stays open";
