@@ -6,10 +6,11 @@
 
 namespace kzq {
 
-// One open file: its handle, its line splitting and the storage that works in, in one block.
+// One open file. The slot's own stream also has its line splitting, which works in a block of
+// half a megabyte; a stream that a later open pushed out of the slot can never be read again,
+// so it keeps nothing but its handle, which the contract keeps open until the unload.
 struct ReadStream final : ByteSource {
-    ReadStream(FileApi &api, FileHandle h, void *storage)
-        : files(api), handle(h), lines(*this, storage) {}
+    ReadStream(FileApi &api, FileHandle h) : files(api), handle(h) {}
 
     std::ptrdiff_t read(void *buffer, std::size_t capacity) override {
         return files.read(handle, buffer, capacity);
@@ -17,14 +18,14 @@ struct ReadStream final : ByteSource {
 
     FileApi &files;
     FileHandle handle;
-    LineSource lines;
+    LineSource *lines = nullptr; // at the start of its block; null once out of the slot
     ReadStream *next = nullptr;
 };
 
 namespace {
 
-constexpr std::size_t kStreamSize =
-    (sizeof(ReadStream) + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) *
+constexpr std::size_t kLinesSize =
+    (sizeof(LineSource) + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) *
     alignof(std::max_align_t);
 
 } // namespace
@@ -40,21 +41,30 @@ kzq_result_t ReadingSlot::open(const char *fileName) {
     if (fileName == nullptr || fileName[0] == '\0') {
         return KZQ_ERR_NO_FILE_NAME;
     }
-    // Whatever happens now, the slot lets go of the stream it held; that stream stays open.
+    // Whatever happens now, the slot lets go of the stream it held; that stream stays open,
+    // and its buffers go back to the heap before the new stream takes its own.
+    if (state_ == State::Open) {
+        release_lines(current_);
+    }
     state_ = State::Empty;
     current_ = nullptr;
 
-    void *block = memory_.allocate(kStreamSize + LineSource::kStorageSize);
-    if (block == nullptr) {
+    void *node = memory_.allocate(sizeof(ReadStream));
+    if (node == nullptr) {
         return KZQ_ERR_FILE_OPEN;
     }
-    FileHandle handle = files_.open_read(fileName);
+    void *block = memory_.allocate(kLinesSize + LineSource::kStorageSize);
+    FileHandle handle = block != nullptr ? files_.open_read(fileName) : kNoFile;
     if (handle == kNoFile) {
-        memory_.release(block);
+        if (block != nullptr) {
+            memory_.release(block);
+        }
+        memory_.release(node);
         return KZQ_ERR_FILE_OPEN;
     }
-    auto *stream =
-        new (block) ReadStream(files_, handle, static_cast<unsigned char *>(block) + kStreamSize);
+    auto *stream = new (node) ReadStream(files_, handle);
+    stream->lines =
+        new (block) LineSource(*stream, static_cast<unsigned char *>(block) + kLinesSize);
     stream->next = streams_;
     streams_ = stream;
     current_ = stream;
@@ -67,7 +77,7 @@ kzq_result_t ReadingSlot::next(int32_t *isKey, char *keyOrName, char *data, char
     if (state_ != State::Open) {
         return KZQ_ERR_FILE_READ;
     }
-    return read_entry(current_->lines, memory_, leads_,
+    return read_entry(*current_->lines, memory_, leads_,
                       EntryOutput{isKey, keyOrName, data, type, byteCount});
 }
 
@@ -90,13 +100,23 @@ std::size_t ReadingSlot::open_streams() const {
     return count;
 }
 
-// Unlinks a stream whose handle is closed and gives back its block.
+// Gives back a stream's line splitting and the block it works in, if it still has them.
+void ReadingSlot::release_lines(ReadStream *stream) {
+    if (stream->lines != nullptr) {
+        stream->lines->~LineSource();
+        memory_.release(stream->lines);
+        stream->lines = nullptr;
+    }
+}
+
+// Unlinks a stream whose handle is closed and gives back all it holds.
 void ReadingSlot::release(ReadStream *stream) {
     ReadStream **link = &streams_;
     while (*link != stream) {
         link = &(*link)->next;
     }
     *link = stream->next;
+    release_lines(stream);
     stream->~ReadStream();
     memory_.release(stream);
 }

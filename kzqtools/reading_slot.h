@@ -1,5 +1,6 @@
 // The library's one piece of state between calls: the registry export file that is open for
-// reading, and every stream it opened and has not closed.
+// reading, and every stream it opened and has not closed (those out of the slot keep only their
+// handles).
 #ifndef KZQ_READING_SLOT_H
 #define KZQ_READING_SLOT_H
 
@@ -35,6 +36,7 @@ public:
 private:
     enum class State { Empty, Open, Closed };
 
+    void release_lines(ReadStream *stream);
     void release(ReadStream *stream);
 
     FileApi &files_;

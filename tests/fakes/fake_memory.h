@@ -13,10 +13,13 @@ class FakeMemory final : public kzq::Memory {
 public:
     // Refuse every block of this size (0: refuse none).
     std::size_t refuseSize = 0;
+    // Refuse the n-th request (counted from 1; 0: none).
+    int refuseNumber = 0;
 
     void *allocate(std::size_t size) override {
         ++allocations[size];
-        if (size == refuseSize) {
+        ++requests;
+        if (size == refuseSize || requests == refuseNumber) {
             return nullptr;
         }
         void *block = std::malloc(size);
@@ -29,7 +32,17 @@ public:
         std::free(block);
     }
 
+    // The bytes of the blocks handed out and not released.
+    std::size_t outstanding_bytes() const {
+        std::size_t bytes = 0;
+        for (const auto &block : outstanding) {
+            bytes += block.second;
+        }
+        return bytes;
+    }
+
     std::map<std::size_t, int> allocations; // requests by size, refused ones included
+    int requests = 0;                       // every request, refused ones included
     std::map<void *, std::size_t> outstanding;
 };
 

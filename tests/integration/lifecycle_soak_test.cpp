@@ -1,14 +1,18 @@
 // A long-running host's life with the library, a thousand times over: loading it, opening
 // files (two without a close), unloading it; and threads that call the exports and end. After
-// it the process holds no more file handles than before and no more memory.
+// it the process holds no more file handles than before and no more memory. And a host that
+// opens a file ten thousand times without ever closing it, whose every stream stays open until
+// the unload but costs no more than its handle.
 #include "entry_reader.h"
 #include "host_library.h"
 #include "process.h"
+#include "process_resources.h"
 #include "threads.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -22,9 +26,10 @@
 namespace {
 
 constexpr int kRounds = 1000;
-// The smallest block that the library takes is the 8 KB in which a hex value is assembled, so a
-// block kept once a round would grow the process by 8 MB; the allowance is far below that and
-// far above the noise of the run-time's own bookkeeping.
+// A round's buffers (half a megabyte) and the 8 KB in which a hex value is assembled, kept once
+// a round, would grow the process by 8 MB at least; the allowance is far below that and far
+// above the noise of the run-time's own bookkeeping. A stream's own record, a few dozen bytes,
+// is below it: the unit tests hold every block's release against its allocation.
 constexpr std::uint64_t kMemoryAllowance = 1024 * 1024;
 
 #if defined(__has_feature)
@@ -155,6 +160,58 @@ TEST(LifecycleSoak, LoadOpenTwiceAndUnloadLeavesNothingBehind) {
 #ifdef _WIN32
     delete_file(first);
     delete_file(second);
+#endif
+}
+
+// A host that polls a file once a minute and never closes it opens it this often in a week.
+constexpr std::uint64_t kOpensWithoutClose = 10000;
+// What a stream that the next open pushed out may keep: its handle and its share of the
+// bookkeeping of the heap, the run-time and the system. The buffers of the stream being read,
+// half a megabyte, must not stay behind with it.
+constexpr std::uint64_t kBytesPerAbandonedStream = 4096;
+
+TEST(LifecycleSoak, FilesOpenedWithoutACloseKeepOnlyTheirHandlesUntilTheUnload) {
+    if (!kzq_test::allow_handles(kOpensWithoutClose + 1000)) {
+        GTEST_SKIP() << "the system lets this process hold fewer than "
+                     << kOpensWithoutClose + 1000 << " handles";
+    }
+#ifdef _WIN32
+    std::string file = deletable_copy("example.reg");
+#else
+    std::string file = kzq_test::data_file("example.reg");
+#endif
+    {
+        Library library;
+        ASSERT_TRUE(library.loaded()) << library.problem();
+        // The first open and read let the run-time and the heap make what they keep for good.
+        ASSERT_EQ(library->open(file.c_str()), KZQ_SUCCESS);
+        ASSERT_EQ(read_entries(library.exports(), 1000), KZQ_END_OF_FILE);
+        std::uint64_t handlesBefore = kzq_test::open_handles();
+        std::uint64_t spaceBefore = kzq_test::address_space_bytes();
+        for (std::uint64_t i = 0; i < kOpensWithoutClose; ++i) {
+            ASSERT_EQ(library->open(file.c_str()), KZQ_SUCCESS) << "open " << i;
+            ASSERT_EQ(read_entries(library.exports(), 1000), KZQ_END_OF_FILE) << "open " << i;
+        }
+        std::uint64_t handles = kzq_test::open_handles() - handlesBefore;
+        std::int64_t space =
+            static_cast<std::int64_t>(kzq_test::address_space_bytes() - spaceBefore);
+        library.unload();
+        // Counted before anything is printed, which may open handles of its own.
+        std::uint64_t handlesAfterUnload = kzq_test::open_handles();
+        std::cout << kOpensWithoutClose << " opens without a close: " << handles
+                  << " more handles, " << space / 1024 << " KiB more address space ("
+                  << space / static_cast<std::int64_t>(kOpensWithoutClose)
+                  << " bytes a stream)\n";
+        EXPECT_EQ(handles, kOpensWithoutClose) << "every stream stays open";
+        if (kMemoryIsMeaningful) {
+            EXPECT_LE(space, static_cast<std::int64_t>(kOpensWithoutClose *
+                                                       kBytesPerAbandonedStream))
+                << "an abandoned stream kept more than its handle";
+        }
+        EXPECT_EQ(handlesAfterUnload, handlesBefore - 1) << "the unload closes them all";
+    }
+#ifdef _WIN32
+    EXPECT_TRUE(delete_file(file)) << "the unload left " << file << " open";
 #endif
 }
 

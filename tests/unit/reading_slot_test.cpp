@@ -1,9 +1,12 @@
 // The reading slot's states and what every call does in each, the streams it leaves open, and
 // the failures of the file system and the heap.
 #include "case_name.h"
+#include "line_source.h"
 #include "slot_reader.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace kzq_test {
 namespace {
@@ -35,16 +38,47 @@ TEST(Opening, AMissingFileEmptiesTheSlot) {
     EXPECT_EQ(reader.slot.open_streams(), 1u) << "the first file stays open until the end";
 }
 
+// What a stream may keep once it is out of the slot: its handle, but none of the buffers that
+// reading takes.
+constexpr std::size_t kPushedOutStreamBytes = 1024;
+
 TEST(Opening, WithoutRoomForTheStreamFailsLikeAnyOpen) {
-    SlotReader reader;
-    reader.files.files["a.reg"] = kTwoValues;
-    struct RefuseAll final : kzq::Memory {
-        void *allocate(std::size_t) override { return nullptr; }
-        void release(void *) override {}
-    } refuse;
-    kzq::ReadingSlot slot(reader.files, refuse);
-    EXPECT_EQ(slot.open("a.reg"), KZQ_ERR_FILE_OPEN);
-    EXPECT_TRUE(reader.files.open.empty()) << "no handle is left behind";
+    // An open asks for a small block for the stream and a large one for its buffers.
+    for (int refused = 1; refused <= 2; ++refused) {
+        SCOPED_TRACE("refused request " + std::to_string(refused) + " of the open");
+        SlotReader reader;
+        ASSERT_EQ(reader.open(kTwoValues, "first.reg"), KZQ_SUCCESS);
+        reader.files.files["a.reg"] = kTwoValues;
+        reader.memory.refuseNumber = reader.memory.requests + refused;
+        EXPECT_EQ(reader.slot.open("a.reg"), KZQ_ERR_FILE_OPEN);
+        EXPECT_EQ(reader.next().result, KZQ_ERR_FILE_READ) << "no file is open now";
+        EXPECT_EQ(reader.files.open.size(), 1u) << "only first.reg, out of reach";
+        EXPECT_LE(reader.memory.outstanding_bytes(), kPushedOutStreamBytes);
+    }
+}
+
+// However the next open goes, the stream it pushes out keeps its handle but lets go of its
+// buffers: a host that opens a file now and then and never closes it would otherwise lose half
+// a megabyte each time.
+TEST(Opening, APushedOutStreamKeepsItsHandleAndNoBuffers) {
+    struct NextOpen {
+        const char *file;
+        kzq_result_t result;
+    };
+    for (const NextOpen &nextOpen :
+         {NextOpen{"second.reg", KZQ_SUCCESS}, NextOpen{"missing.reg", KZQ_ERR_FILE_OPEN}}) {
+        SCOPED_TRACE(nextOpen.file);
+        SlotReader reader;
+        reader.files.files["second.reg"] = kTwoValues;
+        ASSERT_EQ(reader.open(kTwoValues, "first.reg"), KZQ_SUCCESS);
+        EXPECT_EQ(reader.next().name, "A");
+        EXPECT_GE(reader.memory.outstanding_bytes(), kzq::LineSource::kStorageSize)
+            << "the stream being read";
+        EXPECT_EQ(reader.slot.open(nextOpen.file), nextOpen.result);
+        reader.slot.close(); // the second file, where it opened
+        EXPECT_EQ(reader.files.open.size(), 1u) << "first.reg stays open";
+        EXPECT_LE(reader.memory.outstanding_bytes(), kPushedOutStreamBytes);
+    }
 }
 
 TEST(Opening, ASecondFileReplacesTheFirstWhichStaysOpen) {
