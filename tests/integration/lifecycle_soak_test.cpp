@@ -18,9 +18,6 @@
 
 #ifdef _WIN32
 #include <windows.h>
-#else
-#include <dirent.h>
-#include <malloc.h>
 #endif
 
 namespace {
@@ -51,37 +48,14 @@ struct Usage {
     std::uint64_t memory = 0;
 };
 
-#ifdef _WIN32
-// The memory that the process has committed for itself (heaps, large blocks, thread stacks), as
-// its own address space shows it. The system's figures for the process (PagefileUsage) would
-// not do: under an emulator Wine takes them from the emulator's process, code cache included.
-std::uint64_t committed_private_memory() {
-    std::uint64_t committed = 0;
-    MEMORY_BASIC_INFORMATION region{};
-    for (const char *address = nullptr;
-         VirtualQuery(address, &region, sizeof region) == sizeof region;
-         address = static_cast<const char *>(region.BaseAddress) + region.RegionSize) {
-        if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE) {
-            committed += region.RegionSize;
-        }
-        if (static_cast<const char *>(region.BaseAddress) + region.RegionSize <= address) {
-            break;
-        }
-    }
-    return committed;
-}
-
-// Wine counts no handles (it reports zero), so there the files' deletion is what shows that
-// the library let go of them.
 Usage usage_now() {
     Usage u;
-    DWORD handles = 0;
-    GetProcessHandleCount(GetCurrentProcess(), &handles);
-    u.handles = handles;
-    u.memory = committed_private_memory();
+    u.handles = kzq_test::open_handles();
+    u.memory = kzq_test::allocated_bytes();
     return u;
 }
 
+#ifdef _WIN32
 // A copy that the test may delete, to show that the library no longer holds it.
 std::string deletable_copy(const std::string &fixture) {
     std::string path = kzq_test::temporary_path("kzq-soak-" +
@@ -92,18 +66,6 @@ std::string deletable_copy(const std::string &fixture) {
 }
 
 bool delete_file(const std::string &path) { return DeleteFileA(path.c_str()) != 0; }
-#else
-Usage usage_now() {
-    Usage u;
-    if (DIR *fds = opendir("/proc/self/fd")) {
-        while (readdir(fds) != nullptr) {
-            ++u.handles;
-        }
-        closedir(fds);
-    }
-    u.memory = mallinfo2().uordblks;
-    return u;
-}
 #endif
 
 using kzq_host::Exports;

@@ -11,6 +11,12 @@ namespace kzq_test {
 // mappings included: what a 32-bit process runs out of first.
 std::uint64_t address_space_bytes();
 
+// The bytes that the process's own allocations hold: the C library's heap in use natively; on
+// Windows the private memory committed (heaps, large blocks, thread stacks), as the process's
+// address space shows it. The system's figures for the process (PagefileUsage) would not do
+// there: under an emulator Wine takes them from the emulator's process, code cache included.
+std::uint64_t allocated_bytes();
+
 // The file and other system handles that the process holds.
 std::uint64_t open_handles();
 

@@ -1,6 +1,7 @@
 #include "process_resources.h"
 
 #include <dirent.h>
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <cstdio>
@@ -23,6 +24,8 @@ std::uint64_t address_space_bytes() {
     }
     return kilobytes * 1024;
 }
+
+std::uint64_t allocated_bytes() { return mallinfo2().uordblks; }
 
 std::uint64_t open_handles() {
     std::uint64_t count = 0;

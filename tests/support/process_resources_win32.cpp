@@ -45,6 +45,23 @@ std::uint64_t address_space_bytes() {
     return bytes;
 }
 
+std::uint64_t allocated_bytes() {
+    std::uint64_t committed = 0;
+    MEMORY_BASIC_INFORMATION region;
+    for (const char *address = nullptr;
+         VirtualQuery(address, &region, sizeof region) == sizeof region;
+         address = static_cast<const char *>(region.BaseAddress) + region.RegionSize) {
+        if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE) {
+            committed += region.RegionSize;
+        }
+        // The last region ends at the top of the address space.
+        if (static_cast<const char *>(region.BaseAddress) + region.RegionSize <= address) {
+            break;
+        }
+    }
+    return committed;
+}
+
 std::uint64_t open_handles() {
     auto query = reinterpret_cast<QuerySystemInformation>(reinterpret_cast<void (*)()>(
         GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQuerySystemInformation")));
