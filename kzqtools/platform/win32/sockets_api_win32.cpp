@@ -11,7 +11,8 @@ namespace {
 // Windows Sockets 1.1 from the system folder's WSOCK32, which the library does not import:
 // WSOCK32 is no known DLL, and an import of it would be looked for in the host's folder first
 // (see system_dlls.h). It is loaded by its full path at the first start-up and given back at
-// the last clean-up, so that the library holds it only while a call needs it. The host entry
+// the last clean-up, so that the library holds it only while a call needs it: giving it back
+// when the library is unloaded would be a call that the system forbids there. The host entry
 // and the address texts that it hands out are kept per thread by the sockets layer itself, so
 // one object serves every thread.
 class Win32SocketsApi final : public SocketsApi {
