@@ -19,8 +19,9 @@ void *load_module() {
     if (length == 0 || length >= MAX_PATH) {
         return nullptr;
     }
-    char *folderEnd = std::strrchr(path, '\\');
-    std::size_t folderLength = folderEnd == nullptr ? 0 : static_cast<std::size_t>(folderEnd - path) + 1;
+    const char *folderEnd = std::strrchr(path, '\\');
+    std::size_t folderLength =
+        folderEnd == nullptr ? 0 : static_cast<std::size_t>(folderEnd - path) + 1;
     if (folderLength + sizeof kLibraryFileName > MAX_PATH) {
         return nullptr;
     }
