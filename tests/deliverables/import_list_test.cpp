@@ -1,7 +1,8 @@
 // Each shipped image's imports against the reviewed list in shipped_imports.txt: every DLL and
 // function that an image of this build imports is listed for it, nothing listed for it has gone,
-// and none needs a newer Windows than the README promises. A new import (a function that a newer
-// Windows added, a DLL that is not the system's) thus never slips in unseen.
+// none needs a newer Windows than the README promises, and every DLL is one that Windows maps
+// itself. A new import (a function that a newer Windows added, a DLL that is not the system's or
+// that a copy beside a program could stand in for) thus never slips in unseen.
 #include "pe_image.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,12 @@ const char *const kImages[] = {"kzqtools.dll", "kzqdump.exe", "svcremove.exe"};
 const char *const kBuilds[] = {"win32", "win64"};
 // Windows versions as the list names them, oldest first.
 const char *const kVersions[] = {"2000", "XP", "Vista", "7", "8", "8.1", "10"};
+
+// The DLLs of those that Windows maps itself, its "known DLLs", that our images may import. Any
+// other DLL named in an import table is looked for in the program's own folder first, where a
+// planted copy would run with the program's rights; VERSION and WSOCK32 are such DLLs. The list
+// grows only with a DLL that Windows lists among its known DLLs in every version we support.
+const std::set<std::string> kKnownDlls = {"ADVAPI32.DLL", "KERNEL32.DLL", "MSVCRT.DLL"};
 
 int version_rank(const std::string &version) {
     auto found = std::find(std::begin(kVersions), std::end(kVersions), version);
@@ -123,6 +130,20 @@ TEST_P(ImportList, NeedsNoNewerWindowsThanPromised) {
             << KZQ_BUILD_NAME " " << GetParam() << ": " << entry.function << " needs Windows "
             << entry.oldest << " (line " << entry.line << "); the README promises "
             << KZQ_OLDEST_WINDOWS;
+    }
+}
+
+TEST_P(ImportList, ImportsOnlyKnownDlls) {
+    for (const auto &[dll, functions] : image.imports) {
+        EXPECT_EQ(kKnownDlls.count(dll), 1u)
+            << KZQ_BUILD_NAME " " << GetParam() << " imports " << dll
+            << ", which Windows does not map itself: load it from the system folder instead";
+    }
+    for (const ListedImport &entry : list[GetParam()]) {
+        const std::string dll = entry.function.substr(0, entry.function.find(' '));
+        EXPECT_EQ(kKnownDlls.count(dll), 1u)
+            << "line " << entry.line << " lists " << entry.function << " for " << GetParam()
+            << ", from a DLL that Windows does not map itself";
     }
 }
 

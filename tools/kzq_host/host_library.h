@@ -1,5 +1,6 @@
-// Loads kzqtools the way any host does: by its file name, with each of the four exports
-// resolved by name once. kzqdump, the benchmark and the tests reach the library through it.
+// Loads kzqtools the way any host does: from the program's own folder (on Windows by its full
+// path there), with each of the four exports resolved by name once. kzqdump, the benchmark and
+// the tests reach the library through it.
 #ifndef KZQ_HOST_LIBRARY_H
 #define KZQ_HOST_LIBRARY_H
 
@@ -42,7 +43,9 @@ public:
 
     // Names the file the library was loaded from with the file version its version resource
     // gives ("kzqtools.dll 1.0.0.0 (C:\path\kzqtools.dll)"), so that a user sees which build
-    // answered. Empty on Linux, where a shared object carries no version resource.
+    // answered; where the version cannot be read, "kzqtools.dll of unknown file version
+    // (C:\path\kzqtools.dll): " and why. Empty on Linux, where a shared object carries no
+    // version resource.
     std::string describe() const;
 
 private:

@@ -18,6 +18,8 @@
 #include <vector>
 
 #ifdef _WIN32
+#include "platform/win32/system_dlls.h"
+
 #include <fcntl.h>
 #include <io.h>
 #endif
@@ -79,6 +81,8 @@ int dump_file(const kzq_host::Exports &library, const char *path, bool json) {
 
 int main(int argc, char **argv) {
 #ifdef _WIN32
+    // kzqdump is run from whatever folder a user is in: no DLL may be taken from there.
+    kzq::leave_current_folder_out_of_dll_search();
     // The same bytes as on any other system: no CR before each line feed.
     _setmode(_fileno(stdout), _O_BINARY);
 #endif
