@@ -26,13 +26,16 @@ public:
 
     constexpr bool any() const { return any_; }
 
+    // Whether `c` begins a two-byte character when a byte of 0x40 or above follows it.
+    constexpr bool is_lead(char c) const { return lead_[static_cast<unsigned char>(c)]; }
+
     // The length of the character that starts at `text[i]`, one of `size` bytes: two for a lead
     // byte followed by a byte that can be its second, one otherwise. In every double-byte code
     // page the second byte is 0x40 or above, so a lead byte before a quotation mark, an equals
     // sign, a colon or the line's end (a file written in another code page) stands alone and
     // leaves those where they are.
     constexpr std::size_t char_length(const char *text, std::size_t i, std::size_t size) const {
-        return lead_[static_cast<unsigned char>(text[i])] && i + 1 < size &&
+        return is_lead(text[i]) && i + 1 < size &&
                        static_cast<unsigned char>(text[i + 1]) >= kLowestSecondByte
                    ? 2
                    : 1;
