@@ -160,7 +160,7 @@ void note_line_text(std::string_view t, const LeadBytes &leads, LineEnd &end) {
     while (i > 0 && leads.is_lead(t[i - 1])) {
         --i;
     }
-    if (i == 0 && end.openLead && static_cast<unsigned char>(t[0]) >= 0x40) {
+    if (i == 0 && end.openLead && LeadBytes::can_be_second(t[0])) {
         i = 1;
     }
     while (i < last) {
