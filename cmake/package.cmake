@@ -2,9 +2,12 @@
 # needs, flat; on Windows the component kzq_debug holds the debug files of the shipped binaries,
 # and the target kzq_archives zips both components.
 install(TARGETS kzqtools DESTINATION . COMPONENT kzq_runtime)
-install(FILES
+# The header, and beside it the same declarations for .NET and for Delphi / Free Pascal hosts.
+set(kzq_declarations
     ${PROJECT_SOURCE_DIR}/kzqtools/include/kzqtools.h
-    ${PROJECT_SOURCE_DIR}/kzqtools/kzqtools.def
+    ${PROJECT_SOURCE_DIR}/kzqtools/include/kzqtools.cs
+    ${PROJECT_SOURCE_DIR}/kzqtools/include/kzqtools.pas)
+install(FILES ${kzq_declarations} ${PROJECT_SOURCE_DIR}/kzqtools/kzqtools.def
     DESTINATION . COMPONENT kzq_runtime)
 install(TARGETS kzqdump RUNTIME DESTINATION . COMPONENT kzq_runtime)
 if(NOT WIN32)
@@ -31,7 +34,7 @@ add_custom_command(
         ${KZQ_PACKAGE_DIR} ${KZQ_PACKAGE_NAME}
     DEPENDS ${shipped} kzqtools_msvc_import_library ${KZQ_MSVC_IMPORT_LIBRARY}
         ${PROJECT_SOURCE_DIR}/package/make-archives.sh ${CMAKE_BINARY_DIR}/README.txt
-        ${PROJECT_SOURCE_DIR}/kzqtools/include/kzqtools.h
+        ${kzq_declarations}
         ${PROJECT_SOURCE_DIR}/kzqtools/kzqtools.def
     VERBATIM)
 add_custom_target(kzq_archives ALL DEPENDS ${archives})

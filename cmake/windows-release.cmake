@@ -28,8 +28,8 @@ endforeach()
 string(REPLACE ";" "." KZQ_FILE_VERSION "${KZQ_VERSION_COMMAS}")
 string(REPLACE ";" "," KZQ_VERSION_COMMAS "${KZQ_VERSION_COMMAS}")
 
-# kzq_ship(TARGET DESCRIPTION): gives a shipped program or DLL its version resource and its
-# header marks and, after each link, moves its debug information into TARGET_FILE.debug beside
+# kzq_ship(TARGET DESCRIPTION): gives a shipped program or DLL its version resource (and a
+# program its application manifest) and its header marks and, after each link, moves its debug information into TARGET_FILE.debug beside
 # it, leaving a stripped image that names that file in its debug link. The image in the build folder is then the one
 # that is tested and shipped.
 function(kzq_ship target description)
@@ -42,9 +42,26 @@ function(kzq_ship target description)
         set(KZQ_FILE_NAME ${target}${CMAKE_EXECUTABLE_SUFFIX})
     endif()
     set(KZQ_FILE_DESCRIPTION "${description}")
-    configure_file(${PROJECT_SOURCE_DIR}/package/version.rc.in
-        ${CMAKE_CURRENT_BINARY_DIR}/${target}_version.rc @ONLY)
-    target_sources(${target} PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/${target}_version.rc)
+    # A program also carries its application manifest, as resource 1 of type RT_MANIFEST (24),
+    # the one the loader reads when it starts the process; a DLL needs none.
+    set(KZQ_MANIFEST_RESOURCE "")
+    set(manifest ${CMAKE_CURRENT_BINARY_DIR}/${target}.manifest)
+    if(KZQ_FILE_TYPE EQUAL 1)
+        set(KZQ_MANIFEST_NAME ${target})
+        if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+            set(KZQ_MANIFEST_ARCHITECTURE amd64)
+        else()
+            set(KZQ_MANIFEST_ARCHITECTURE x86)
+        endif()
+        configure_file(${PROJECT_SOURCE_DIR}/package/application.manifest.in ${manifest} @ONLY)
+        set(KZQ_MANIFEST_RESOURCE "1 24 \"${manifest}\"")
+    endif()
+    set(resources ${CMAKE_CURRENT_BINARY_DIR}/${target}_version.rc)
+    configure_file(${PROJECT_SOURCE_DIR}/package/version.rc.in ${resources} @ONLY)
+    target_sources(${target} PRIVATE ${resources})
+    if(KZQ_FILE_TYPE EQUAL 1)
+        set_source_files_properties(${resources} PROPERTIES OBJECT_DEPENDS ${manifest})
+    endif()
 
     # The header marks by which Windows applies its protections to the image: a base chosen at
     # random at each load (the relocations for it stay in the image), anywhere in the 64-bit

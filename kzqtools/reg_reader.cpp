@@ -137,16 +137,43 @@ std::size_t find_name_end(std::string_view line, const LeadBytes &leads) {
 
 // What is known of the end of the physical line whose text goes to the decoder.
 struct LineEnd {
-    char last = 0;        // its last character before the line feed, so far
-    bool any = false;     // whether it has any such character
-    bool zero = false;    // the text ended at a zero byte; the rest of the line is lost
-    bool toColon = false; // the limit cut the first line before its colon: the hex text
-                          // begins after the first colon in the rest of that line
+    bool backslash = false; // its last character before the line feed, so far, is a backslash
+                            // of its own, not the second byte of a two-byte character
+    bool openLead = false;  // its last byte so far is a lead byte that begins a character, so
+                            // the first byte of the next piece may be that character's second
+    bool zero = false;      // the text ended at a zero byte; the rest of the line is lost
+    bool toColon = false;   // the limit cut the first line before its colon: the hex text
+                            // begins after the first colon in the rest of that line
 };
+
+// Takes the next text of the physical line, without its line feed, into `end`. Only the run of
+// lead bytes right before the last byte has to be paired off, from its start: the byte before
+// that run is no lead byte and so ends a character, whether one of its own or the second of two.
+// Where the run reaches back to the text's start, the piece before may have left a character
+// open that the text's first byte finishes.
+void note_line_text(std::string_view t, const LeadBytes &leads, LineEnd &end) {
+    if (t.empty()) {
+        return;
+    }
+    std::size_t last = t.size() - 1;
+    std::size_t i = last;
+    while (i > 0 && leads.is_lead(t[i - 1])) {
+        --i;
+    }
+    if (i == 0 && end.openLead && LeadBytes::can_be_second(t[0])) {
+        i = 1;
+    }
+    while (i < last) {
+        i += leads.char_length(t.data(), i, t.size());
+    }
+    bool lastBegins = i == last;
+    end.backslash = lastBegins && t[last] == '\\';
+    end.openLead = lastBegins && leads.is_lead(t[last]);
+}
 
 // Feeds the decoder a piece of a physical line: the rest of a line that the limit cut, or a
 // whole continuation line.
-void feed_piece(HexDecoder &decoder, const Line &piece, LineEnd &end) {
+void feed_piece(HexDecoder &decoder, const Line &piece, const LeadBytes &leads, LineEnd &end) {
     if (end.zero) {
         return;
     }
@@ -162,11 +189,7 @@ void feed_piece(HexDecoder &decoder, const Line &piece, LineEnd &end) {
         end.toColon = false;
     }
     decoder.feed(t.data(), t.size());
-    std::string_view visible = without_line_feed(t);
-    if (!visible.empty()) {
-        end.last = visible.back();
-        end.any = true;
-    }
+    note_line_text(without_line_feed(t), leads, end);
 }
 
 enum class Wrapped { Continues, Ends, Other };
@@ -174,8 +197,9 @@ enum class Wrapped { Continues, Ends, Other };
 // A continuation line as the registry editor writes it: blanks, groups of two hex digits and a
 // comma, then either a backslash (the value goes on) or a last pair of digits (it ends), then
 // the line end. Such a line is decoded where it lies in the read buffer, and the decoding finds
-// its end, instead of a search for the end before the decoding. Any other line is left unread
-// with nothing decoded (Other), for the general way.
+// its end, instead of a search for the end before the decoding. Its backslash follows a comma or
+// a blank, or starts the line, so it is always a character of its own. Any other line
+// is left unread with nothing decoded (Other), for the general way.
 Wrapped read_wrapped_line(LineSource &lines, HexDecoder &decoder) {
     Ahead ahead = lines.ahead();
     const char *p = ahead.text;
@@ -199,8 +223,10 @@ Wrapped read_wrapped_line(LineSource &lines, HexDecoder &decoder) {
 
 // Follows a hex value over the rest of its first line, if the line limit cut it, and over its
 // continuation lines: a line continues the value only when its last character before the line
-// feed is a backslash. Every line is consumed; the decoder drops bytes past its limit.
-void gather_hex(LineSource &lines, HexDecoder &decoder, bool firstLineCut, LineEnd end) {
+// feed is a backslash (a second byte that equals one is none). Every line is consumed; the
+// decoder drops bytes past its limit.
+void gather_hex(LineSource &lines, HexDecoder &decoder, bool firstLineCut, const LeadBytes &leads,
+                LineEnd end) {
     Line piece;
     bool cut = firstLineCut;
     for (;;) {
@@ -208,10 +234,10 @@ void gather_hex(LineSource &lines, HexDecoder &decoder, bool firstLineCut, LineE
             if (lines.read_line(piece) != LineStatus::Line) {
                 return;
             }
-            feed_piece(decoder, piece, end);
+            feed_piece(decoder, piece, leads, end);
             cut = piece.cut;
         }
-        if (!end.any || end.last != '\\') {
+        if (!end.backslash) {
             return;
         }
         Wrapped wrapped;
@@ -344,11 +370,9 @@ kzq_result_t read_value(const ValueParts &parts, bool firstLineCut, bool hadZero
         // The type keeps what the first piece holds of it, but the bytes are not to be made of
         // the type word's remainder: they start after the colon wherever the line holds it.
         end.toColon = !parts.hasColon;
-        if (!parts.data.empty()) {
-            end.last = parts.data.back();
-            end.any = true;
-        }
-        gather_hex(lines, decoder, firstLineCut, end);
+        // The data starts after the colon, which is a character of its own.
+        note_line_text(parts.data, leads, end);
+        gather_hex(lines, decoder, firstLineCut, leads, end);
         dataLength = decoder.finish();
         std::memcpy(out.data, bytes, dataLength);
         memory.release(block);

@@ -23,8 +23,6 @@
 #ifndef KZQTOOLS_H
 #define KZQTOOLS_H
 
-#include <stdint.h>
-
 /*
  * KZQ_API marks the four functions for import by a host that links the library. The library's
  * own build defines KZQTOOLS_BUILDING: on Windows its module-definition file then makes the
@@ -51,7 +49,35 @@
 extern "C" {
 #endif
 
-typedef uint32_t kzq_result_t;
+/*
+ * The 32-bit integers of the interface. Where <stdint.h> is certain (C99 and later, C++11 and
+ * later, Visual C++ 2010 and later) they are its types. Visual C++ 6.0 to 2008 have no
+ * <stdint.h>: there they are int and unsigned int, which Microsoft's compilers keep at 32 bits
+ * on every Windows and which their later <stdint.h> names int32_t and uint32_t, so no header is
+ * needed. A strict C89 compiler takes the types of <limits.h> that hold 32 bits.
+ */
+#if defined(_MSC_VER) && _MSC_VER < 1600
+typedef int kzq_int32_t;
+typedef unsigned int kzq_uint32_t;
+#elif (defined(__STDC_VERSION__) && __STDC_VERSION__ >= 199901L) || \
+    (defined(__cplusplus) && __cplusplus >= 201103L) || defined(_MSC_VER)
+#  include <stdint.h>
+typedef int32_t kzq_int32_t;
+typedef uint32_t kzq_uint32_t;
+#else
+#  include <limits.h>
+#  if INT_MAX == 0x7FFFFFFF
+typedef int kzq_int32_t;
+typedef unsigned int kzq_uint32_t;
+#  elif LONG_MAX == 0x7FFFFFFF
+typedef long kzq_int32_t;
+typedef unsigned long kzq_uint32_t;
+#  else
+#    error "kzqtools.h: this compiler has no 32-bit integer type"
+#  endif
+#endif
+
+typedef kzq_uint32_t kzq_result_t;
 
 /*
  * The most bytes that each buffer receives, its zero byte included. A line of a file holds at
@@ -114,8 +140,9 @@ KZQ_API kzq_result_t KZQ_CALL KZQOpenRegFileRead(const char *fileName);
  * KZQ_ERR_FILE_READ when a read fails or no file is open; KZQ_ERR_NO_MEMORY when a hex value
  * cannot be assembled (the next call goes on after that value's first line).
  */
-KZQ_API kzq_result_t KZQ_CALL KZQGetNextRegFileLine(int32_t *isKey, char *keyOrName, char *data,
-                                                    char *type, uint32_t *byteCount);
+KZQ_API kzq_result_t KZQ_CALL KZQGetNextRegFileLine(kzq_int32_t *isKey, char *keyOrName,
+                                                    char *data, char *type,
+                                                    kzq_uint32_t *byteCount);
 
 /*
  * Closes the open file.

@@ -26,16 +26,21 @@ public:
 
     constexpr bool any() const { return any_; }
 
+    // Whether `c` begins a two-byte character when a byte that can be a second one follows it.
+    constexpr bool is_lead(char c) const { return lead_[static_cast<unsigned char>(c)]; }
+
+    // Whether `c` can be the second byte of a two-byte character: 0x40 or above.
+    static constexpr bool can_be_second(char c) {
+        return static_cast<unsigned char>(c) >= kLowestSecondByte;
+    }
+
     // The length of the character that starts at `text[i]`, one of `size` bytes: two for a lead
     // byte followed by a byte that can be its second, one otherwise. In every double-byte code
     // page the second byte is 0x40 or above, so a lead byte before a quotation mark, an equals
     // sign, a colon or the line's end (a file written in another code page) stands alone and
     // leaves those where they are.
     constexpr std::size_t char_length(const char *text, std::size_t i, std::size_t size) const {
-        return lead_[static_cast<unsigned char>(text[i])] && i + 1 < size &&
-                       static_cast<unsigned char>(text[i + 1]) >= kLowestSecondByte
-                   ? 2
-                   : 1;
+        return is_lead(text[i]) && i + 1 < size && can_be_second(text[i + 1]) ? 2 : 1;
     }
 
 private:

@@ -2,8 +2,8 @@
 // a base chosen at random at each load with the relocations for it, data that cannot run, on
 // 64-bit the whole address space for the base, on 32-bit no exception handler on the stack, a
 // program aware of Terminal Services, no section both writable and executable or shared and
-// writable, an image the oldest promised Windows loads, and stack protection in every file of
-// ours that was compiled into it. Each test names the image; each failure names the rule.
+// writable, an image the oldest promised Windows loads, a program's application manifest, and
+// stack protection in every file of ours that was compiled into it. Each test names the image; each failure names the rule.
 #include "pe_image.h"
 #include "shell.h"
 
@@ -125,6 +125,45 @@ TEST_P(ShippedImage, AsksForNoNewerWindowsThanPromised) {
     EXPECT_LE(image.majorOsVersion * 100u + image.minorOsVersion, newest)
         << GetParam() << ": operating system version " << image.majorOsVersion << "."
         << image.minorOsVersion;
+}
+
+// A program carries its application manifest where the loader looks when it starts the process:
+// resource 1 of RT_MANIFEST. It runs with the rights of whoever starts it, without elevation or
+// virtualisation; it names each Windows from Vista to 11 as one it was tested on; and what XP
+// reads of it, XP can read: the identity of this image's processor and trustInfo in the
+// namespace of XP SP2, no byte order mark before the XML.
+TEST_P(ShippedImage, CarriesItsManifestIfAProgram) {
+    if (!is_program()) {
+        GTEST_SKIP() << "a DLL takes the manifest of the program that loads it";
+    }
+    auto manifests = image.resources.find(pe::kResourceManifest);
+    ASSERT_NE(manifests, image.resources.end()) << GetParam() << ": no RT_MANIFEST resource";
+    auto found = manifests->second.find(pe::kProcessManifestId);
+    ASSERT_NE(found, manifests->second.end())
+        << GetParam() << ": no RT_MANIFEST resource with the id 1";
+    const std::string &manifest = found->second;
+    EXPECT_EQ(manifest.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"", 0), 0u)
+        << GetParam() << ": the manifest does not start with its XML declaration";
+    const std::string architecture = image.is64Bit ? "amd64" : "x86";
+    const std::string wanted[] = {
+        "<assembly xmlns=\"urn:schemas-microsoft-com:asm.v1\" manifestVersion=\"1.0\">",
+        "processorArchitecture=\"" + architecture + "\"",
+        "<trustInfo xmlns=\"urn:schemas-microsoft-com:asm.v2\">",
+        "<requestedExecutionLevel level=\"asInvoker\" uiAccess=\"false\"/>",
+        "<compatibility xmlns=\"urn:schemas-microsoft-com:compatibility.v1\">",
+        "{e2011457-1546-43c5-a5fe-008deee3d3f0}", // Vista
+        "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}", // 7
+        "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}", // 8
+        "{1f676c76-80e1-4239-95bb-83d0f6d0da78}", // 8.1
+        "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}", // 10 and 11
+    };
+    for (const std::string &text : wanted) {
+        EXPECT_NE(manifest.find(text), std::string::npos)
+            << GetParam() << ": the manifest lacks " << text;
+    }
+    EXPECT_EQ(manifest.find("requestedExecutionLevel"),
+              manifest.rfind("requestedExecutionLevel"))
+        << GetParam() << ": more than one execution level";
 }
 
 // Read from the debug file, whose compile units record each file's compiler options: every

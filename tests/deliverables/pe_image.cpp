@@ -111,6 +111,79 @@ std::string read_imports(const Bytes &file, const std::vector<SectionMap> &map,
     }
 }
 
+// One entry of a resource directory: a number or a name, and a subdirectory or the data.
+struct ResourceEntry {
+    bool named;
+    std::uint32_t id;
+    bool directory;
+    std::uint64_t offset; // from the start of the resource directory
+};
+
+// The entries of the resource directory `at` bytes into the file, where the root directory
+// starts at `root`; false when it runs past the end of the file.
+bool resource_entries(const Bytes &file, std::uint64_t root, std::uint64_t at,
+                      std::vector<ResourceEntry> &entries) {
+    if (!file.has(at, 16)) {
+        return false;
+    }
+    std::uint64_t count = file.read(at + 12, 2) + file.read(at + 14, 2);
+    if (!file.has(at + 16, count * 8)) {
+        return false;
+    }
+    entries.clear();
+    for (std::uint64_t i = 0; i < count; ++i) {
+        std::uint64_t name = file.read(at + 16 + i * 8, 4);
+        std::uint64_t data = file.read(at + 16 + i * 8 + 4, 4);
+        entries.push_back({(name & 0x80000000u) != 0, static_cast<std::uint32_t>(name & 0xFFFF),
+                           (data & 0x80000000u) != 0, root + (data & 0x7FFFFFFF)});
+    }
+    return true;
+}
+
+// Three levels: the type, the name, the language; a data entry then gives the address and size
+// of the bytes.
+std::string read_resources(const Bytes &file, const std::string &bytes,
+                           const std::vector<SectionMap> &map, std::uint64_t directory,
+                           PeImage &image) {
+    const std::string damaged = "the resource directory runs past the end of the file";
+    std::uint64_t root = 0;
+    if (!file_offset(map, directory, root)) {
+        return "the resource directory lies outside the sections";
+    }
+    std::vector<ResourceEntry> types, names, languages;
+    if (!resource_entries(file, root, root, types)) {
+        return damaged;
+    }
+    for (const ResourceEntry &type : types) {
+        if (type.named || !type.directory) {
+            continue;
+        }
+        if (!resource_entries(file, root, type.offset, names)) {
+            return damaged;
+        }
+        for (const ResourceEntry &name : names) {
+            if (name.named || !name.directory) {
+                continue;
+            }
+            if (!resource_entries(file, root, name.offset, languages)) {
+                return damaged;
+            }
+            if (languages.empty() || languages.front().directory ||
+                !file.has(languages.front().offset, 16)) {
+                return damaged;
+            }
+            std::uint64_t dataRva = file.read(languages.front().offset, 4);
+            std::uint64_t size = file.read(languages.front().offset + 4, 4);
+            std::uint64_t at = 0;
+            if (!file_offset(map, dataRva, at) || !file.has(at, size)) {
+                return "a resource's bytes lie outside the file";
+            }
+            image.resources[type.id][name.id] = bytes.substr(at, size);
+        }
+    }
+    return "";
+}
+
 } // namespace
 
 std::string read_pe_image(const std::string &bytes, PeImage &image) {
@@ -145,6 +218,7 @@ std::string read_pe_image(const std::string &bytes, PeImage &image) {
     image.minorSubsystemVersion = static_cast<std::uint16_t>(file.read(optional + 50, 2));
     image.dllCharacteristics = static_cast<std::uint16_t>(file.read(optional + 70, 2));
     std::uint64_t importRva = file.read(directories + 1 * 8, 4);
+    std::uint64_t resourceRva = file.read(directories + 2 * 8, 4);
     image.relocationsSize = static_cast<std::uint32_t>(file.read(directories + 5 * 8 + 4, 4));
     std::uint64_t loadConfigRva = file.read(directories + 10 * 8, 4);
 
@@ -174,6 +248,12 @@ std::string read_pe_image(const std::string &bytes, PeImage &image) {
         if (file.read(at, 4) >= 72) {
             image.safeSehTable = file.read(at + 64, 4);
             image.safeSehCount = file.read(at + 68, 4);
+        }
+    }
+    if (resourceRva != 0) {
+        std::string problem = read_resources(file, bytes, map, resourceRva, image);
+        if (!problem.empty()) {
+            return problem;
         }
     }
     if (importRva == 0) {

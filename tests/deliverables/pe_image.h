@@ -30,6 +30,9 @@ struct PeImage {
     // The imported functions by DLL, DLL names in capitals since the loader ignores their case;
     // a function imported by ordinal only is named "#ORDINAL".
     std::map<std::string, std::set<std::string>> imports;
+    // The resources that have a number for their type and their name, by type and name: the
+    // bytes of the first language of each.
+    std::map<std::uint32_t, std::map<std::uint32_t, std::string>> resources;
 };
 
 // Reads the image in `bytes` into `image`; returns an empty text on success, otherwise what is
@@ -48,6 +51,9 @@ constexpr std::uint16_t kTerminalServerAware = 0x8000;
 constexpr std::uint32_t kSectionShared = 0x10000000;
 constexpr std::uint32_t kSectionExecute = 0x20000000;
 constexpr std::uint32_t kSectionWrite = 0x80000000;
+constexpr std::uint32_t kResourceManifest = 24; // RT_MANIFEST
+// The manifest that the loader reads for a program when it creates its process.
+constexpr std::uint32_t kProcessManifestId = 1;
 } // namespace pe
 
 } // namespace kzq_test

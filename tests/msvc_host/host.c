@@ -3,7 +3,8 @@
  * linked by lld-link against kzqtools.lib, and without any C run-time, since there is none for
  * that toolchain here. It reads the export named on its command line through the four imports
  * and prints every entry in kzqdump's text form, so its output can be compared with kzqdump's
- * expected dumps. Exit status 0 at the end of the file, 1 on any other result.
+ * expected dumps. Exit status 0 at the end of the file, 1 on any other result. It is written in
+ * C89 and includes no system header, so that it also builds as Visual C++ 2008 would build it.
  */
 #include "kzqtools.h"
 
@@ -51,7 +52,7 @@ static void put_escaped(const char *text) {
     }
 }
 
-static void put_decimal(uint32_t number) {
+static void put_decimal(kzq_uint32_t number) {
     char digits[10];
     int count = 0;
     do {
@@ -99,10 +100,12 @@ static const char *first_argument(char *commandLine) {
 
 /* The entry point, named to lld-link by /entry: no run-time calls anything before it. */
 void host_main(void) {
+    int shift;
     kzq_result_t result = KZQOpenRegFileRead(first_argument(GetCommandLineA()));
     while (result == KZQ_SUCCESS) {
-        int32_t isKey = 0;
-        uint32_t byteCount = KZQ_NO_BYTES; /* written only for keys and hex values */
+        kzq_int32_t isKey = 0;
+        kzq_uint32_t byteCount = KZQ_NO_BYTES; /* written only for keys and hex values */
+        kzq_uint32_t i;
         result = KZQGetNextRegFileLine(&isKey, keyOrName, data, type, &byteCount);
         if (result != KZQ_SUCCESS) {
             break;
@@ -119,7 +122,7 @@ void host_main(void) {
                 put_text("\tbytes\t");
                 put_decimal(byteCount);
                 put_char('\t');
-                for (uint32_t i = 0; i < byteCount; ++i) {
+                for (i = 0; i < byteCount; ++i) {
                     put_hex_byte((unsigned char)data[i]);
                 }
             } else {
@@ -134,7 +137,7 @@ void host_main(void) {
         put_text("KZQ_END_OF_FILE");
     } else {
         put_text("0x");
-        for (int shift = 24; shift >= 0; shift -= 8) {
+        for (shift = 24; shift >= 0; shift -= 8) {
             put_hex_byte((unsigned char)(result >> shift));
         }
     }

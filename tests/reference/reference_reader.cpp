@@ -104,13 +104,6 @@ std::string without_final_line_feed(std::string text) {
     return text;
 }
 
-// Looks at the text where it is: a hex value's text grows line by line, and a copy of it for
-// every line would make a long value's reading take the square of its length.
-bool ends_in_backslash(const std::string &text) {
-    std::size_t visible = !text.empty() && text.back() == '\n' ? text.size() - 1 : text.size();
-    return visible > 0 && text[visible - 1] == '\\';
-}
-
 // Pass 6, on the texts of one line: a lead byte and the byte after it are one character when
 // that byte is 0x40 or above, the lowest second byte of any double-byte code page. Returns the
 // length of the character at `i`.
@@ -118,6 +111,19 @@ std::size_t char_size(const std::string &text, std::size_t i, const LeadSet &lea
     bool pair = leads[static_cast<unsigned char>(text[i])] && i + 1 < text.size() &&
                 static_cast<unsigned char>(text[i + 1]) >= 0x40;
     return pair ? 2 : 1;
+}
+
+// Goes through the text character by character, where it is: a hex value's text grows line by
+// line, and a copy of it for every line would make a long value's reading take the square of
+// its length. The text starts at a character's start: a line's start or a colon.
+bool ends_in_backslash(const std::string &text, const LeadSet &leads) {
+    std::size_t visible = !text.empty() && text.back() == '\n' ? text.size() - 1 : text.size();
+    std::size_t lastStart = std::string::npos;
+    for (std::size_t i = 0; i < visible; i += char_size(text, i, leads)) {
+        lastStart = i;
+    }
+    return lastStart != std::string::npos && lastStart + 1 == visible &&
+           text[lastStart] == '\\';
 }
 
 Entry key_entry(const std::string &text, const LeadSet &leads) {
@@ -305,9 +311,10 @@ std::string rest_of_line(const std::vector<Piece> &pieces, std::size_t &next, bo
 // A hex value's text: what follows the first colon of its first line, read to the end of that
 // line even where the limit cut it, then every continuation line, each whole with its line feed;
 // a line continues the value when its text's last character before the line feed is a
-// backslash. A zero byte ends a line's text and loses the rest of that physical line.
+// backslash, not the second byte of a two-byte character. A zero byte ends a line's text and
+// loses the rest of that physical line.
 std::string hex_text(std::string data, bool colonSeen, bool firstLineCut, bool firstLineHadZero,
-                     const std::vector<Piece> &pieces, std::size_t &next) {
+                     const std::vector<Piece> &pieces, std::size_t &next, const LeadSet &leads) {
     std::string rest = before_zero(rest_of_line(pieces, next, firstLineCut));
     if (!colonSeen) {
         std::size_t colon = rest.find(':');
@@ -316,12 +323,12 @@ std::string hex_text(std::string data, bool colonSeen, bool firstLineCut, bool f
     if (!firstLineHadZero) {
         data += rest;
     }
-    bool continues = ends_in_backslash(data);
+    bool continues = ends_in_backslash(data, leads);
     while (continues && next < pieces.size()) {
         const Piece &piece = pieces[next++];
         std::string line = before_zero(piece.chars + rest_of_line(pieces, next, piece.cut));
         data += line;
-        continues = ends_in_backslash(line);
+        continues = ends_in_backslash(line, leads);
     }
     return data;
 }
@@ -362,7 +369,7 @@ Entry value_entry(const std::string &text, bool cut, bool hadZero,
         entry.data = dword_text(prepared_dword(dataText));
     } else if (isHex) {
         entry.data = hex_bytes(
-            hex_text(dataText, colon != std::string::npos, cut, hadZero, pieces, next));
+            hex_text(dataText, colon != std::string::npos, cut, hadZero, pieces, next, leads));
         entry.writesByteCount = true;
         entry.byteCount = static_cast<std::uint32_t>(entry.data.size());
     }

@@ -296,5 +296,64 @@ INSTANTIATE_TEST_SUITE_P(
                   "", "x\\y", kKeep, 65001}),
     case_name<EntryCase>);
 
+// The continuation test of a hex value in a double-byte code page: a line goes on only when its
+// last character is a backslash, so a second byte 0x5C ends the value, and the string value "N"
+// after it arrives next. A backslash after a character is one of its own and goes on. Read in
+// small pieces and in one, so that the general way and the registry editor's wrapping both see
+// each line.
+struct LineEndCase {
+    const char *name;
+    std::string lines;
+    std::string bytes;
+    int codePage;
+};
+
+std::ostream &operator<<(std::ostream &os, const LineEndCase &c) { return os << c.name; }
+
+class HexLineEnd : public testing::TestWithParam<LineEndCase> {};
+
+TEST_P(HexLineEnd, GoesOnOnlyAfterABackslashOfItsOwn) {
+    const LineEndCase &c = GetParam();
+    for (std::size_t chunk : {std::size_t{7}, std::size_t{1} << 20}) {
+        SlotReader reader(fake_lead_bytes(c.codePage));
+        reader.files.chunk = chunk;
+        ASSERT_EQ(reader.open(c.lines + "\"N\"=\"x\"\r\n"), KZQ_SUCCESS);
+        Delivered value = reader.next();
+        ASSERT_EQ(value.result, KZQ_SUCCESS);
+        EXPECT_EQ(value.data, c.bytes) << "reads of " << chunk << " bytes";
+        Delivered after = reader.next();
+        ASSERT_EQ(after.result, KZQ_SUCCESS);
+        EXPECT_EQ(after.name, "N") << "reads of " << chunk << " bytes";
+    }
+}
+
+// The first line of a value whose 4094-character piece ends in a lead byte, its second byte
+// 0x5C the first of the next piece: one character across the limit, which does not go on.
+std::string character_across_the_limit() {
+    std::string first = "\"H\"=hex:";
+    first.append(kzq::kLineLimit - 1 - first.size(), ' ');
+    return first + "\x83" "\x5C\r\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DoubleByteCodePages, HexLineEnd,
+    testing::Values(
+        LineEndCase{"SecondByteBackslashEndsTheFirstLine932", "\"H\"=hex:01," SO "\r\n",
+                    std::string("\x01\x00", 2), 932},
+        LineEndCase{"SecondByteBackslashEndsAContinuationLine932",
+                    "\"H\"=hex:01,\\\r\n  02," SO "\r\n", std::string("\x01\x02\x00", 3), 932},
+        LineEndCase{"BackslashAfterACharacterGoesOn932", "\"H\"=hex:01," SO "\\\r\n  02\r\n",
+                    std::string("\x01\x00\x02", 3), 932},
+        LineEndCase{"BackslashAfterTwoLeadBytesGoesOn932",
+                    "\"H\"=hex:01,\x83\x83\\\r\n  02\r\n", std::string("\x01\x00\x02", 3), 932},
+        LineEndCase{"SecondByteBackslashEndsTheFirstLine950", "\"H\"=hex:01," XU "\r\n",
+                    std::string("\x01\x00", 2), 950},
+        LineEndCase{"CharacterAcrossTheLimitEndsTheLine932", character_across_the_limit(),
+                    std::string("\x00", 1), 932},
+        // Single-byte code pages and UTF-8 have no second bytes: the same bytes go on.
+        LineEndCase{"SameBytesIn1252GoOn", "\"H\"=hex:01," SO "\r\n  02\r\n",
+                    std::string("\x01\x00\x02", 3), 1252}),
+    case_name<LineEndCase>);
+
 } // namespace
 } // namespace kzq_test

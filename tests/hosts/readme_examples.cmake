@@ -1,0 +1,45 @@
+# Compiles the README's C# and Pascal examples with the shipped declarations, so that what a
+# host developer copies from them builds as it stands. Each example is a body of statements:
+# the C# one goes into a Main, the Pascal one, which declares its variables, becomes a program.
+#   cmake -DREADME=FILE -DMCS=MCS -DFPC=FPC -DINCLUDE=DIR -DLIBRARY_DIR=DIR -DWORK=DIR
+#         -P readme_examples.cmake
+function(readme_example language out)
+    file(READ "${README}" readme)
+    string(FIND "${readme}" "```${language}\n" start)
+    if(start EQUAL -1)
+        message(FATAL_ERROR "no ${language} example in ${README}")
+    endif()
+    string(LENGTH "```${language}\n" fence)
+    math(EXPR start "${start} + ${fence}")
+    string(SUBSTRING "${readme}" ${start} -1 rest)
+    string(FIND "${rest}" "\n```" length)
+    string(SUBSTRING "${rest}" 0 ${length} example)
+    set(${out} "${example}" PARENT_SCOPE)
+endfunction()
+
+file(MAKE_DIRECTORY "${WORK}")
+
+readme_example(csharp example)
+file(WRITE "${WORK}/readme_example.cs"
+    "using System;\nusing System.Text;\n\nstatic class ReadmeExample\n{\nstatic void Main()\n{\n"
+    "${example}\n}\n}\n")
+execute_process(
+    COMMAND "${MCS}" -nologo -warnaserror -out:${WORK}/readme_example.exe
+        "${INCLUDE}/kzqtools.cs" "${WORK}/readme_example.cs"
+    RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+    message(FATAL_ERROR "the README's C# example does not compile")
+endif()
+
+readme_example(pascal example)
+# The example ends the block of its statements with "end;"; a program ends it with "end.".
+string(REGEX REPLACE "end;$" "end." example "${example}")
+file(WRITE "${WORK}/readme_example.pas"
+    "program readme_example;\n{$IFDEF FPC}{$MODE DELPHI}{$ENDIF}\nuses kzqtools;\n${example}\n")
+execute_process(
+    COMMAND "${FPC}" -l- -vew -Sew -FU${WORK} -FE${WORK} -Fu${INCLUDE} -Fl${LIBRARY_DIR}
+        "${WORK}/readme_example.pas"
+    RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+    message(FATAL_ERROR "the README's Pascal example does not compile")
+endif()
