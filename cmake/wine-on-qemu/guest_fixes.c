@@ -127,19 +127,28 @@ static void with_trap_number(int sig, siginfo_t *info, void *context)
     installed[sig](sig, info, context);
 }
 
+static int is_fault_signal(int sig)
+{
+    return sig == SIGSEGV || sig == SIGBUS || sig == SIGILL || sig == SIGTRAP || sig == SIGFPE;
+}
+
+/* Installs a handler that takes a siginfo_t through with_trap_number; reports it as installed. */
 int sigaction(int sig, const struct sigaction *act, struct sigaction *old)
 {
     static sigaction_fn next;
     if (!next)
         next = (sigaction_fn)dlsym(RTLD_NEXT, "sigaction");
-    if (sig <= 0 || sig >= _NSIG || trap_for(sig, &(siginfo_t){0}) < 0 || !act ||
-        !(act->sa_flags & SA_SIGINFO))
+    if (!is_fault_signal(sig))
         return next(sig, act, old);
     info_handler previous = installed[sig];
-    struct sigaction wrapped = *act;
-    wrapped.sa_sigaction = with_trap_number;
-    installed[sig] = act->sa_sigaction;
-    int result = next(sig, &wrapped, old);
+    struct sigaction wrapped;
+    if (act && (act->sa_flags & SA_SIGINFO)) {
+        wrapped = *act;
+        wrapped.sa_sigaction = with_trap_number;
+        installed[sig] = act->sa_sigaction;
+        act = &wrapped;
+    }
+    int result = next(sig, act, old);
     if (result != 0)
         installed[sig] = previous;
     else if (old && (old->sa_flags & SA_SIGINFO) && old->sa_sigaction == with_trap_number)
