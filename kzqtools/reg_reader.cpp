@@ -65,21 +65,6 @@ std::size_t drop_quotes(std::string_view t, char *out) {
     return length;
 }
 
-// A dword's data text without quotation marks and with each run of backslashes cut to one. The
-// number is read from the text's start and ends at its first character that is no digit; a
-// lead byte is none, so what follows a two-byte character never counts.
-std::size_t prepare_dword(std::string_view t, char *out) {
-    std::size_t length = 0;
-    for (std::size_t i = 0; i < t.size(); ++i) {
-        char c = t[i];
-        if (c == '"' || (c == '\\' && i + 1 < t.size() && t[i + 1] == '\\')) {
-            continue;
-        }
-        out[length++] = c;
-    }
-    return length;
-}
-
 // Where a key path's closing bracket is: the last ']' that is a character of its own.
 std::size_t closing_bracket(std::string_view path, const LeadBytes &leads) {
     if (!leads.any()) {
@@ -381,9 +366,7 @@ kzq_result_t read_value(const ValueParts &parts, bool firstLineCut, bool hadZero
         dataLength = parts.plain ? copy_inside_quotes(parts.data, out.data)
                                  : unescape(parts.data, leads, out.data);
     } else if (parts.kind == ValueKind::Dword) {
-        char prepared[KZQ_TEXT_BYTES];
-        std::size_t length = prepare_dword(parts.data, prepared);
-        dataLength = format_decimal(dword_value(prepared, length), out.data);
+        dataLength = decode_dword(parts.data.data(), parts.data.size(), out.data);
     }
     out.data[dataLength] = '\0';
     return KZQ_SUCCESS;

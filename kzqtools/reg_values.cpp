@@ -1,5 +1,9 @@
 #include "reg_values.h"
 
+#include "kzqtools.h"
+
+#include <cassert>
+
 namespace kzq {
 namespace {
 
@@ -49,6 +53,40 @@ constexpr const bool *kSeparator = kTables.separator;
 
 int hex_digit(char c) { return kDigit[static_cast<unsigned char>(c)]; }
 
+// A pair's byte: the low 8 bits of the number that the base-16 rule reads from the pair's two
+// characters, or from the first alone where the pair ends the text (`second` is the zero). Over
+// two characters the rule leaves few cases: a digit and what follows it, a blank or a sign and
+// the digit after it, and no number at all.
+unsigned pair_byte(char first, char second) {
+    int hi = hex_digit(first);
+    int lo = hex_digit(second);
+    if (hi >= 0) {
+        return static_cast<unsigned>(lo >= 0 ? hi * 16 + lo : hi);
+    }
+    if (lo < 0) {
+        return 0;
+    }
+    if (first == '-') {
+        return (0u - static_cast<unsigned>(lo)) & 0xFF;
+    }
+    return is_space(first) || first == '+' ? static_cast<unsigned>(lo) : 0;
+}
+
+// A dword's data text without quotation marks and with each run of backslashes cut to one. The
+// number is read from the text's start and ends at its first character that is no digit; a
+// lead byte is none, so what follows a two-byte character never counts.
+std::size_t prepare_dword(const char *text, std::size_t length, char *out) {
+    std::size_t prepared = 0;
+    for (std::size_t i = 0; i < length; ++i) {
+        char c = text[i];
+        if (c == '"' || (c == '\\' && i + 1 < length && text[i + 1] == '\\')) {
+            continue;
+        }
+        out[prepared++] = c;
+    }
+    return prepared;
+}
+
 } // namespace
 
 bool is_hex_digit(char c) { return hex_digit(c) >= 0; }
@@ -94,6 +132,14 @@ std::int32_t dword_value(const char *text, std::size_t length) {
         return INT32_MIN;
     }
     return -static_cast<std::int32_t>(n.magnitude);
+}
+
+std::size_t decode_dword(const char *text, std::size_t length, char *out) {
+    char prepared[KZQ_TEXT_BYTES];
+    // The reader hands over a piece of one line, which the line layer cuts below this size.
+    assert(length < sizeof prepared);
+    std::size_t preparedLength = prepare_dword(text, length, prepared);
+    return format_decimal(dword_value(prepared, preparedLength), out);
 }
 
 std::size_t format_decimal(std::int32_t value, char *out) {
@@ -182,17 +228,7 @@ void HexDecoder::store(char first, char second) {
     if (count_ >= kHexByteLimit) {
         return;
     }
-    int hi = hex_digit(first);
-    int lo = hex_digit(second);
-    unsigned value;
-    if (hi >= 0 && lo >= 0) {
-        value = static_cast<unsigned>(hi * 16 + lo);
-    } else {
-        char pair[2] = {first, second};
-        HexNumber n = parse_hex_number(pair, second == '\0' ? 1 : 2);
-        value = static_cast<unsigned>(n.negative ? 0u - n.magnitude : n.magnitude);
-    }
-    out_[count_++] = static_cast<unsigned char>(value & 0xFF);
+    out_[count_++] = static_cast<unsigned char>(pair_byte(first, second));
 }
 
 } // namespace kzq

@@ -31,13 +31,19 @@ bool is_hex_digit(char c);
 // negated, saturating at -2147483648.
 std::int32_t dword_value(const char *text, std::size_t length);
 
+// A dword's data text as the host receives it: quotation marks dropped and each run of
+// backslashes cut to one, then the value by dword_value, written by format_decimal into `out`.
+// Returns the decimal text's length. `length` is below KZQ_TEXT_BYTES.
+std::size_t decode_dword(const char *text, std::size_t length, char *out);
+
 // Writes `value` as decimal text without a zero byte; returns its length (at most 11).
 std::size_t format_decimal(std::int32_t value, char *out);
 
 // Turns hex text into bytes as it arrives, line after line. Separators are the space, the
 // backslash, the comma and the line feed; any other character starts a pair with the character
 // after it, whatever that is, and the pair's number by the base-16 rule gives the byte's low
-// 8 bits. Bytes past kHexByteLimit are dropped.
+// 8 bits (by a parser of pairs of its own, not parse_hex_number). Bytes past kHexByteLimit are
+// dropped.
 class HexDecoder {
 public:
     explicit HexDecoder(unsigned char *out) : out_(out) {}
