@@ -51,8 +51,11 @@ bool is_ascii_block(const unsigned char *raw) {
 #ifdef KZQ_X86
 // Every x86-64 processor has SSE2. A 32-bit host may run on one without it, so there the
 // processor is asked once, when the library is loaded, and the library's 32-bit build holds
-// SSE2 instructions only in the functions marked for it below.
-#ifdef __x86_64__
+// SSE2 instructions only in the functions marked for it below. A build for tests may take
+// the processor to have none (KZQ_FORCE_SCALAR), so that the paths of such a processor run too.
+#if defined(KZQ_FORCE_SCALAR)
+constexpr bool has_sse2() { return false; }
+#elif defined(__x86_64__)
 constexpr bool has_sse2() { return true; }
 #else
 bool ask_for_sse2() {

@@ -328,7 +328,10 @@ TEST_P(MarkingALine, MarksEachCharacterOfASplitOnlyBeforeTheLineFeed) {
     kzq::LineSource lines(source, storage.get());
     kzq::Line line;
     ASSERT_EQ(lines.read_line(line), kzq::LineStatus::Line);
-#if defined(__x86_64__)
+#if defined(KZQ_FORCE_SCALAR)
+    // The paths of a processor without SSE2 mark no line.
+    EXPECT_FALSE(line.marked);
+#elif defined(__x86_64__)
     EXPECT_EQ(line.marked, c.marked);
 #else
     EXPECT_TRUE(!line.marked || c.marked);
