@@ -52,8 +52,11 @@ bool is_ascii_block(const unsigned char *raw) {
 #ifdef KZQ_X86
 // Every x86-64 processor has SSE2. A 32-bit host may run on one without it, so there the
 // processor is asked once, when the library is loaded, and the library's 32-bit build holds
-// SSE2 instructions only in the functions marked for it below.
-#ifdef __x86_64__
+// SSE2 instructions only in the functions marked for it below. A build for tests may take
+// the processor to have none (KZQ_FORCE_SCALAR), so that the paths of such a processor run too.
+#if defined(KZQ_FORCE_SCALAR)
+constexpr bool has_sse2() { return false; }
+#elif defined(__x86_64__)
 constexpr bool has_sse2() { return true; }
 #else
 bool ask_for_sse2() {
@@ -129,20 +132,27 @@ KZQ_SSE2 std::size_t mark_line_sse2(const char *p, Line &line) {
 }
 #endif
 
-// Narrows the ASCII units that `raw` starts with into `out` and returns their number. Whole
-// blocks go first, in a loop without a test that the compiler can vectorise.
-std::size_t narrow_ascii(const unsigned char *raw, std::size_t unitCount, char *out) {
+// Narrows whole blocks of ASCII units that `raw` starts with into `out` and returns the units
+// narrowed, in a loop without a test that the compiler can vectorise.
+std::size_t narrow_ascii_blocks(const unsigned char *raw, std::size_t unitCount, char *out) {
     std::size_t i = 0;
-#ifdef KZQ_X86
-    if (has_sse2()) {
-        i = narrow_ascii_sse2(raw, unitCount, out);
-    }
-#endif
     for (; unitCount - i >= kAsciiBlock && is_ascii_block(raw + 2 * i); i += kAsciiBlock) {
         for (std::size_t k = i; k < i + kAsciiBlock; ++k) {
             out[k] = static_cast<char>(raw[2 * k]);
         }
     }
+    return i;
+}
+
+// Narrows the ASCII units that `raw` starts with into `out` and returns their number: whole
+// blocks first, sixteen units at once with SSE2 or else 32 by the loop above, then one by one.
+std::size_t narrow_ascii(const unsigned char *raw, std::size_t unitCount, char *out) {
+#ifdef KZQ_X86
+    std::size_t i = has_sse2() ? narrow_ascii_sse2(raw, unitCount, out)
+                               : narrow_ascii_blocks(raw, unitCount, out);
+#else
+    std::size_t i = narrow_ascii_blocks(raw, unitCount, out);
+#endif
     for (; i < unitCount && unit_at(raw, i) < 0x80; ++i) {
         out[i] = static_cast<char>(raw[2 * i]);
     }

@@ -1,12 +1,12 @@
 #!/bin/sh
-# Runs every test: native unit and integration tests, the sanitizer build, and both Windows builds
-# under Wine; each build also checks its own binaries' tables and release archives. Every test
-# set runs even when an earlier one fails.
+# Runs every test: native unit and integration tests in a 64-bit and a 32-bit build, the sanitizer
+# build with and without SSE2, and both Windows builds under Wine; each build also checks its own
+# binaries' tables and release archives. Every test set runs even when an earlier one fails.
 set -eu
 cd "$(dirname "$0")/.."
 sh scripts/install-deps.sh
 
-for preset in linux asan win64 win32; do
+for preset in linux linux32 asan asan-scalar win64 win32; do
     echo "== build $preset"
     # The 64-bit build also reads the 32-bit binaries' version resources, which a 64-bit process
     # can where Wine cannot start 32-bit programs.
@@ -19,7 +19,7 @@ for preset in linux asan win64 win32; do
 done
 failed=""
 # win64 last: where the 32-bit Wine tests are all skipped, the run still closes on tests that ran.
-for preset in linux asan win32 win64; do
+for preset in linux linux32 asan asan-scalar win32 win64; do
     echo "== test $preset"
     ctest --preset "$preset" || failed="$failed $preset"
     # Written when this machine cannot start the build's programs under Wine.

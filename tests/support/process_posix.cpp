@@ -32,14 +32,30 @@ int temporary_file() {
     return fd;
 }
 
+// The command that starts a program: where the build's programs run under an emulator, as the
+// 32-bit build's do on a kernel without 32-bit support, a program of the build starts under it
+// too, which the kernel alone could not do. The machine's own programs start as they are.
+std::vector<std::string> command_for(const std::vector<std::string> &args) {
+#ifdef KZQ_PROGRAM_EMULATOR
+    const std::string ours = program_directory() + "/";
+    if (!args.empty() && args[0].compare(0, ours.size(), ours) == 0) {
+        std::vector<std::string> command{KZQ_PROGRAM_EMULATOR};
+        command.insert(command.end(), args.begin(), args.end());
+        return command;
+    }
+#endif
+    return args;
+}
+
 } // namespace
 
 ProcessResult run_process(const std::vector<std::string> &args, const ProcessOptions &options) {
     ProcessResult result;
     int out = temporary_file();
     int err = temporary_file();
+    const std::vector<std::string> command = command_for(args);
     std::vector<char *> argv;
-    for (const std::string &a : args) {
+    for (const std::string &a : command) {
         argv.push_back(const_cast<char *>(a.c_str()));
     }
     argv.push_back(nullptr);

@@ -328,11 +328,14 @@ TEST_P(MarkingALine, MarksEachCharacterOfASplitOnlyBeforeTheLineFeed) {
     kzq::LineSource lines(source, storage.get());
     kzq::Line line;
     ASSERT_EQ(lines.read_line(line), kzq::LineStatus::Line);
-#if defined(__x86_64__)
-    EXPECT_EQ(line.marked, c.marked);
+    // The 32-bit library asks the processor whether it has SSE2, and so does the test. A build
+    // that forces the paths of a processor without it marks no line.
+#if defined(KZQ_FORCE_SCALAR) || !(defined(__x86_64__) || defined(__i386__))
+    const bool sse2 = false;
 #else
-    EXPECT_TRUE(!line.marked || c.marked);
+    const bool sse2 = __builtin_cpu_supports("sse2");
 #endif
+    EXPECT_EQ(line.marked, c.marked && sse2);
     if (line.marked) {
         EXPECT_EQ(line.quotes, expected_marks(c.line, [](unsigned char b) { return b == '"'; }));
         EXPECT_EQ(line.backslashes,
