@@ -6,26 +6,22 @@ set -eu
 cd "$(dirname "$0")/.."
 sh scripts/install-deps.sh
 
-for preset in linux linux32 asan asan-scalar win64 win32; do
-    echo "== build $preset"
-    # The 64-bit build also reads the 32-bit binaries' version resources, which a 64-bit process
-    # can where Wine cannot start 32-bit programs.
-    if [ "$preset" = win64 ]; then
-        cmake --preset "$preset" -DKZQ_WIN32_BIN_DIR="$PWD/build/win32/bin"
-    else
-        cmake --preset "$preset"
-    fi
-    cmake --build --preset "$preset"
-done
+# Each build's workflow preset configures, builds and tests it: CI runs them one after another.
+# win64 last: it also reads the 32-bit binaries' version resources, which a 64-bit process can
+# where Wine cannot start 32-bit programs; and where the 32-bit Wine tests are all skipped, the
+# run still closes on tests that ran.
 failed=""
-# win64 last: where the 32-bit Wine tests are all skipped, the run still closes on tests that ran.
 for preset in linux linux32 asan asan-scalar win32 win64; do
-    echo "== test $preset"
-    ctest --preset "$preset" || failed="$failed $preset"
+    echo "== $preset"
+    if [ "$preset" = win64 ]; then
+        # Kept in the build's cache, which the workflow's own configure step leaves as it is.
+        cmake --preset win64 -DKZQ_WIN32_BIN_DIR="$PWD/build/win32/bin" > /dev/null
+    fi
+    cmake --workflow --preset "$preset" || failed="$failed $preset"
     # Written when this machine cannot start the build's programs under Wine.
     cat "build/$preset/wineprefix.cannot-start" 2>/dev/null || true
 done
 if [ -n "$failed" ]; then
-    echo "tests failed in:$failed"
+    echo "failed in:$failed"
     exit 1
 fi
