@@ -25,9 +25,14 @@ struct Line {
     std::size_t length = 0;     // at most kLineLimit, a final line feed included
     std::size_t textLength = 0; // the characters before the first zero byte, if any
     bool cut = false;           // the limit ended this piece: the rest of the line follows
-    // The text at hand from `text` on, this line's and the next lines' (never less than
-    // `length`), for a reader that looks at a line in blocks of a fixed size.
-    std::size_t atHand = 0;
+    // For a line that starts with a quotation mark and ends within its first 64 characters,
+    // where the processor has SSE2: which of its bytes are quotation marks, backslashes and
+    // '=', found sixteen at once, so that a value line is split without going through it
+    // character by character. Bit i stands for text[i]; only bits below the line feed are set.
+    bool marked = false;
+    std::uint64_t quotes = 0;
+    std::uint64_t backslashes = 0;
+    std::uint64_t equals = 0;
 };
 
 enum class LineStatus { Line, End, Failure };

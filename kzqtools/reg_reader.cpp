@@ -1,8 +1,5 @@
 #include "reg_reader.h"
 
-#include "value_line_marks.h"
-
-#include <cassert>
 #include <cstring>
 #include <string_view>
 
@@ -275,52 +272,49 @@ void split_right_side(std::string_view right, ValueParts &parts) {
     }
 }
 
-std::uint64_t bit(std::size_t i) {
-    assert(i < 64);
-    return std::uint64_t{1} << i;
-}
-
-// Where the name of a marked line ends: at its first '"=' after the opening quotation mark,
-// where the line holds no backslash that could escape a quotation mark. A double-byte character
-// changes nothing there: its second byte is 0x40 or above, so of the characters that matter it
-// could only be a backslash. Returns 0 where the name has no end.
-std::size_t marked_name_end(const ValueLineMarks &marks) {
-    std::uint64_t nameEnds = marks.quotes & (marks.equals >> 1) & ~bit(0);
-    return nameEnds == 0 ? 0 : static_cast<std::size_t>(__builtin_ctzll(nameEnds));
-}
-
-// Whether a marked line's name, and a string's data, hold no quotation mark but those at their
-// ends (and, as the line holds no backslash, nothing to unescape).
-bool marked_plain(const ValueLineMarks &marks, std::size_t q, std::size_t size, ValueKind kind) {
-    std::uint64_t nameQuotes = bit(0) | bit(q);
-    if (kind == ValueKind::String) {
-        std::size_t last = size - 1;
-        return last > q + 2 && marks.quotes == (nameQuotes | bit(q + 2) | bit(last));
-    }
-    return (marks.quotes & (bit(q + 1) - 1)) == nameQuotes;
-}
-
-// Cuts a value line into its name and right side, and the right side into its parts. A line
-// that `marks` covers (see ValueLineMarks) and that holds no backslash is cut by its marks;
-// any other by going through it character by character. Both ways find the same name end.
-ValueParts split_value_line(std::string_view line, const LeadBytes &leads,
-                            const ValueLineMarks &marks) {
+ValueParts split_value_line(std::string_view line, const LeadBytes &leads) {
     ValueParts parts;
-    bool byMarks = marks.marked && marks.backslashes == 0;
-    assert(!marks.marked || line.size() <= kMarkedTextLimit);
     std::string_view right;
-    std::size_t q = 0;
     if (line.front() == '@') {
         right = after(line, 2);
-    } else if (q = byMarks ? marked_name_end(marks) : find_name_end(line, leads); q != 0) {
+    } else if (std::size_t q = find_name_end(line, leads); q != 0) {
         parts.name = first_of(line, q + 1);
         right = after(line, q + 2);
     } else {
         parts.name = line;
     }
     split_right_side(right, parts);
-    parts.plain = byMarks && q != 0 && marked_plain(marks, q, line.size(), parts.kind);
     return parts;
+}
+
+std::uint64_t bit(std::size_t i) { return std::uint64_t{1} << i; }
+
+// The same split for a line that the line source marked (see Line), by its marks rather than
+// character by character: where the line holds no backslash, its name ends at its first '"='
+// after the opening quotation mark. A double-byte character changes nothing there: its second
+// byte is 0x40 or above, so of the characters that matter it could only be a backslash.
+// Returns false for any other line.
+bool split_marked_value_line(const Line &line, std::string_view text, ValueParts &parts) {
+    if (!line.marked || line.backslashes != 0) {
+        return false;
+    }
+    // The marks may reach a carriage return that ended the line before its line feed.
+    std::uint64_t quotes = line.quotes & (bit(text.size()) - 1);
+    std::uint64_t nameEnds = quotes & (line.equals >> 1) & ~bit(0);
+    if (nameEnds == 0) {
+        return false;
+    }
+    auto q = static_cast<std::size_t>(__builtin_ctzll(nameEnds));
+    parts.name = first_of(text, q + 1);
+    split_right_side(after(text, q + 2), parts);
+    std::uint64_t nameQuotes = bit(0) | bit(q);
+    if (parts.kind == ValueKind::String) {
+        std::size_t last = text.size() - 1;
+        parts.plain = last > q + 2 && quotes == (nameQuotes | bit(q + 2) | bit(last));
+    } else {
+        parts.plain = (quotes & (bit(q + 1) - 1)) == nameQuotes;
+    }
+    return true;
 }
 
 // The text between the quotation marks at the ends of a plain name or string.
@@ -403,11 +397,10 @@ kzq_result_t read_entry(LineSource &lines, Memory &memory, const LeadBytes &lead
             return KZQ_SUCCESS;
         }
         if (first == '"' || (first == '@' && text.size() >= 2 && text[1] == '=')) {
-            // A line with a zero byte ends its text early; its marks would say nothing of it.
-            ValueLineMarks marks = first == '"' && !hadZero
-                                       ? mark_value_line(text, line.atHand)
-                                       : ValueLineMarks{};
-            ValueParts parts = split_value_line(text, leads, marks);
+            ValueParts parts;
+            if (hadZero || !split_marked_value_line(line, text, parts)) {
+                parts = split_value_line(text, leads);
+            }
             return read_value(parts, line.cut, hadZero, lines, memory, leads, out);
         }
     }

@@ -298,5 +298,73 @@ INSTANTIATE_TEST_SUITE_P(
                  std::string("ab\0c\n", 5)}),
     case_name<SkipCase>);
 
+// A line that starts with a quotation mark and ends within its first 64 characters is marked
+// where the processor has SSE2: the marks must name exactly its quotation marks, backslashes
+// and '=' before its line feed. Other lines are never marked.
+struct MarkCase {
+    const char *name;
+    std::string line;   // the first line of the file; 64 bytes follow it
+    bool marked;        // on a processor with SSE2
+};
+
+std::ostream &operator<<(std::ostream &os, const MarkCase &c) { return os << c.name; }
+
+class MarkingALine : public testing::TestWithParam<MarkCase> {};
+
+std::uint64_t expected_marks(const std::string &line, bool (*is)(unsigned char)) {
+    std::uint64_t marks = 0;
+    for (std::size_t i = 0; i < line.size() && line[i] != '\n'; ++i) {
+        if (is(static_cast<unsigned char>(line[i]))) {
+            marks |= std::uint64_t{1} << i;
+        }
+    }
+    return marks;
+}
+
+TEST_P(MarkingALine, MarksEachCharacterOfASplitOnlyBeforeTheLineFeed) {
+    const MarkCase &c = GetParam();
+    StringBytes source(c.line + std::string(64, '"'), 1 << 20);
+    auto storage = std::make_unique<unsigned char[]>(kzq::LineSource::kStorageSize);
+    kzq::LineSource lines(source, storage.get());
+    kzq::Line line;
+    ASSERT_EQ(lines.read_line(line), kzq::LineStatus::Line);
+    // The 32-bit library asks the processor whether it has SSE2, and so does the test. A build
+    // that forces the paths of a processor without it marks no line.
+#if defined(KZQ_FORCE_SCALAR) || !(defined(__x86_64__) || defined(__i386__))
+    const bool sse2 = false;
+#else
+    const bool sse2 = __builtin_cpu_supports("sse2");
+#endif
+    EXPECT_EQ(line.marked, c.marked && sse2);
+    if (line.marked) {
+        EXPECT_EQ(line.quotes, expected_marks(c.line, [](unsigned char b) { return b == '"'; }));
+        EXPECT_EQ(line.backslashes,
+                  expected_marks(c.line, [](unsigned char b) { return b == '\\'; }));
+        EXPECT_EQ(line.equals, expected_marks(c.line, [](unsigned char b) { return b == '='; }));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, MarkingALine,
+    testing::Values(
+        MarkCase{"NamedString", "\"a\\\"b\"=\"c=d\xE9\"\n", true},
+        MarkCase{"CrLf", "\"a\"=dword:00000001\r\n", true},
+        MarkCase{"LineFeedAt63", "\"" + std::string(62, 'a') + "\n", true},
+        MarkCase{"LineFeedAt64", "\"" + std::string(63, '=') + "\n", false},
+        MarkCase{"Key", "[a\\\"b]\n", false},
+        MarkCase{"DefaultValue", "@=\"a\"\n", false}),
+    case_name<MarkCase>);
+
+// Marks need 64 bytes at hand; a short last line has fewer, and is read the ordinary way.
+TEST(MarkingALine, NeedsSixtyFourBytesAtHand) {
+    StringBytes source("\"a\"=\"b\"\n", 1 << 20);
+    auto storage = std::make_unique<unsigned char[]>(kzq::LineSource::kStorageSize);
+    kzq::LineSource lines(source, storage.get());
+    kzq::Line line;
+    ASSERT_EQ(lines.read_line(line), kzq::LineStatus::Line);
+    EXPECT_FALSE(line.marked);
+    EXPECT_EQ(std::string(line.text, line.length), "\"a\"=\"b\"\n");
+}
+
 } // namespace
 } // namespace kzq_test
