@@ -2,7 +2,6 @@
 
 #include "platform/code_page.h"
 
-#include <cassert>
 #include <cstdint>
 #include <cstring>
 #if defined(__x86_64__) || defined(__i386__)
@@ -196,45 +195,34 @@ LineSource::LineSource(ByteSource &bytes, void *storage)
       units_(reinterpret_cast<char16_t *>(static_cast<unsigned char *>(storage) + kTextCapacity +
                                           kRawCapacity)) {}
 
-// How a line whose line feed lies `k` characters into `p` is delivered: CR LF arrives as one
-// line feed, in place of the carriage return; a line feed after kLineLimit characters would
-// make the line too long, so the piece is cut there and the line feed starts the next piece.
-// Ordinary and wrapped lines both end by this rule.
-LineSource::Ending LineSource::ending_at(const char *p, std::size_t k) {
-    assert(k <= kLineLimit);
-    if (k > 0 && p[k - 1] == '\r') {
-        return {k, k + 1, false};
-    }
-    if (k < kLineLimit) {
-        return {k + 1, k + 1, false};
-    }
-    return {kLineLimit, kLineLimit, true};
-}
-
 LineStatus LineSource::read_line(Line &line) {
     for (;;) {
         std::size_t available = end_ - pos_;
         char *p = text_ + pos_;
         std::size_t window = available < kLineLimit + 1 ? available : kLineLimit + 1;
         if (char *lf = find_line_feed_marking(p, window, line)) {
-            auto k = static_cast<std::size_t>(lf - p);
-            Ending ending = ending_at(p, k);
-            if (ending.consumed > ending.length) {
-                // CR LF: the line ends in the carriage return's place.
+            std::size_t k = static_cast<std::size_t>(lf - p);
+            if (k > 0 && p[k - 1] == '\r') {
+                // CR LF arrives as one line feed.
                 p[k - 1] = '\n';
+                deliver(line, k, false, k + 1);
+            } else if (k < kLineLimit) {
+                deliver(line, k + 1, false, k + 1);
+            } else {
+                // 4094 characters and no room left for the line feed: it starts the next piece.
+                deliver(line, kLineLimit, true, kLineLimit);
             }
-            deliver(line, ending);
             return LineStatus::Line;
         }
         if (available > kLineLimit) {
-            deliver(line, {kLineLimit, kLineLimit, true});
+            deliver(line, kLineLimit, true, kLineLimit);
             return LineStatus::Line;
         }
         if (finished_) {
             if (available == 0) {
                 return failed_ ? LineStatus::Failure : LineStatus::End;
             }
-            deliver(line, {available, available, false});
+            deliver(line, available, false, available);
             return LineStatus::Line;
         }
         fill();
@@ -250,32 +238,28 @@ Ahead LineSource::ahead() const {
 bool LineSource::skip_line_ending_at(std::size_t length) {
     Ahead a = ahead();
     const char *p = a.text;
-    std::size_t k = length;
-    if (k + 1 < a.length && p[k] == '\r' && p[k + 1] == '\n') {
-        ++k;
-    } else if (k >= a.length || p[k] != '\n') {
+    std::size_t consumed = 0;
+    if (length + 1 < a.length && p[length] == '\r' && p[length + 1] == '\n') {
+        consumed = length + 2;
+    } else if (length < a.length && p[length] == '\n' && length < kLineLimit) {
+        // A line feed after 4094 characters would start the next piece instead.
+        consumed = length + 1;
+    } else {
         return false;
     }
-    Ending ending = ending_at(p, k);
-    if (ending.cut) {
-        return false;
-    }
-    consume(ending.consumed);
+    pos_ += consumed;
     return true;
 }
 
-// Hands out the next `ending.length` characters as a line and moves on past its line end.
-void LineSource::deliver(Line &line, Ending ending) {
-    line.text = text_ + pos_;
-    line.length = ending.length;
-    line.textLength = (zero_ < pos_ + ending.length ? zero_ : pos_ + ending.length) - pos_;
-    line.cut = ending.cut;
-    consume(ending.consumed);
-}
-
-// Moves on by `count` characters, keeping zero_ at the first zero byte still ahead.
-void LineSource::consume(std::size_t count) {
-    pos_ += count;
+// Hands out the next `length` characters as a line and moves on by `consumed`, which skips the
+// line feed of a CR LF pair.
+void LineSource::deliver(Line &line, std::size_t length, bool cut, std::size_t consumed) {
+    std::size_t start = pos_;
+    line.text = text_ + start;
+    line.length = length;
+    line.textLength = (zero_ < start + length ? zero_ : start + length) - start;
+    line.cut = cut;
+    pos_ += consumed;
     if (zero_ < pos_) {
         find_zero(pos_);
     }

@@ -75,17 +75,7 @@ private:
     void read_utf16();
     std::size_t convert_utf16(bool atEnd);
     void take(std::size_t newBytes);
-
-    // How a line ends: the characters delivered, the characters consumed (a CR LF's line feed
-    // is consumed, not delivered), and whether the limit cut the line there.
-    struct Ending {
-        std::size_t length;
-        std::size_t consumed;
-        bool cut;
-    };
-    static Ending ending_at(const char *p, std::size_t k);
-    void deliver(Line &line, Ending ending);
-    void consume(std::size_t count);
+    void deliver(Line &line, std::size_t length, bool cut, std::size_t consumed);
     void find_zero(std::size_t from);
 
     ByteSource &bytes_;
