@@ -198,19 +198,26 @@ std::ostream &operator<<(std::ostream &os, const WrappedCase &c) { return os << 
 
 class WrappedHex : public testing::TestWithParam<WrappedCase> {};
 
-TEST_P(WrappedHex, DeliversItsBytesAndGoesOnAfterIt) {
-    const WrappedCase &c = GetParam();
+// Reads `lines` and then the string value "N", in reads of 7 bytes and in one: the first entry
+// must deliver `bytes`, and "N" must come next, whole.
+void expect_bytes_then_n(const std::string &lines, const std::string &bytes,
+                         const kzq::LeadBytes &leads = kzq::kNoLeadBytes) {
     for (std::size_t chunk : {std::size_t{7}, std::size_t{1} << 20}) {
-        SlotReader reader;
+        SlotReader reader(leads);
         reader.files.chunk = chunk;
-        ASSERT_EQ(reader.open("\"W\"=hex:01,02,\\\r\n" + c.text + "\"N\"=\"x\"\r\n"), KZQ_SUCCESS);
+        ASSERT_EQ(reader.open(lines + "\"N\"=\"x\"\r\n"), KZQ_SUCCESS);
         Delivered value = reader.next();
         ASSERT_EQ(value.result, KZQ_SUCCESS);
-        EXPECT_EQ(value.data, c.bytes) << "reads of " << chunk << " bytes";
+        EXPECT_EQ(value.data, bytes) << "reads of " << chunk << " bytes";
         Delivered after = reader.next();
         ASSERT_EQ(after.result, KZQ_SUCCESS);
         EXPECT_EQ(after.name, "N") << "reads of " << chunk << " bytes";
     }
+}
+
+TEST_P(WrappedHex, DeliversItsBytesAndGoesOnAfterIt) {
+    const WrappedCase &c = GetParam();
+    expect_bytes_then_n("\"W\"=hex:01,02,\\\r\n" + c.text, c.bytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -314,17 +321,7 @@ class HexLineEnd : public testing::TestWithParam<LineEndCase> {};
 
 TEST_P(HexLineEnd, GoesOnOnlyAfterABackslashOfItsOwn) {
     const LineEndCase &c = GetParam();
-    for (std::size_t chunk : {std::size_t{7}, std::size_t{1} << 20}) {
-        SlotReader reader(fake_lead_bytes(c.codePage));
-        reader.files.chunk = chunk;
-        ASSERT_EQ(reader.open(c.lines + "\"N\"=\"x\"\r\n"), KZQ_SUCCESS);
-        Delivered value = reader.next();
-        ASSERT_EQ(value.result, KZQ_SUCCESS);
-        EXPECT_EQ(value.data, c.bytes) << "reads of " << chunk << " bytes";
-        Delivered after = reader.next();
-        ASSERT_EQ(after.result, KZQ_SUCCESS);
-        EXPECT_EQ(after.name, "N") << "reads of " << chunk << " bytes";
-    }
+    expect_bytes_then_n(c.lines, c.bytes, fake_lead_bytes(c.codePage));
 }
 
 // The first line of a value whose 4094-character piece ends in a lead byte, its second byte
