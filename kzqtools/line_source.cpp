@@ -2,12 +2,12 @@
 
 #include "platform/code_page.h"
 
+#include "processor.h"
+
 #include <cstdint>
 #include <cstring>
-#if defined(__x86_64__) || defined(__i386__)
-#include <cpuid.h>
+#ifdef KZQ_X86
 #include <emmintrin.h>
-#define KZQ_X86 1
 #endif
 
 namespace kzq {
@@ -49,23 +49,6 @@ bool is_ascii_block(const unsigned char *raw) {
 }
 
 #ifdef KZQ_X86
-// Every x86-64 processor has SSE2. A 32-bit host may run on one without it, so there the
-// processor is asked once, when the library is loaded, and the library's 32-bit build holds
-// SSE2 instructions only in the functions marked for it below. A build for tests may take
-// the processor to have none (KZQ_FORCE_SCALAR), so that the paths of such a processor run too.
-#if defined(KZQ_FORCE_SCALAR)
-constexpr bool has_sse2() { return false; }
-#elif defined(__x86_64__)
-constexpr bool has_sse2() { return true; }
-#else
-bool ask_for_sse2() {
-    unsigned a = 0, b = 0, c = 0, d = 0;
-    return __get_cpuid(1, &a, &b, &c, &d) != 0 && (d & bit_SSE2) != 0;
-}
-const bool kHasSse2 = ask_for_sse2();
-bool has_sse2() { return kHasSse2; }
-#endif
-#define KZQ_SSE2 __attribute__((target("sse2")))
 
 // Narrows the units that `raw` starts with, sixteen at once while all sixteen are ASCII, and
 // returns their number.
@@ -99,36 +82,6 @@ KZQ_SSE2 std::size_t line_feed_sse2(const char *p, std::size_t n) {
     return i;
 }
 
-// The bytes of a 64-byte block that equal `c`, bit i for byte i.
-KZQ_SSE2 std::uint64_t marks_sse2(const __m128i (&block)[4], char c) {
-    const __m128i wanted = _mm_set1_epi8(c);
-    std::uint64_t marks = 0;
-    for (unsigned k = 0; k < 4; ++k) {
-        auto bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block[k], wanted)));
-        marks |= static_cast<std::uint64_t>(bits) << (16 * k);
-    }
-    return marks;
-}
-
-// Looks for a line feed in the 64 bytes at `p`, all at hand, and returns its offset, or 64. A
-// line that ends there gets its marks.
-KZQ_SSE2 std::size_t mark_line_sse2(const char *p, Line &line) {
-    __m128i block[4];
-    for (unsigned k = 0; k < 4; ++k) {
-        block[k] = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16 * k));
-    }
-    std::uint64_t lineFeeds = marks_sse2(block, '\n');
-    if (lineFeeds == 0) {
-        return 64;
-    }
-    auto k = static_cast<std::size_t>(__builtin_ctzll(lineFeeds));
-    std::uint64_t before = (std::uint64_t{1} << k) - 1;
-    line.marked = true;
-    line.quotes = marks_sse2(block, '"') & before;
-    line.backslashes = marks_sse2(block, '\\') & before;
-    line.equals = marks_sse2(block, '=') & before;
-    return k;
-}
 #endif
 
 // Narrows whole blocks of ASCII units that `raw` starts with into `out` and returns the units
@@ -173,17 +126,24 @@ char *find_line_feed(char *p, std::size_t n) {
     return static_cast<char *>(std::memchr(p + i, '\n', n - i));
 }
 
-// The first line feed in [p, p + n), or nullptr. A line that starts with a quotation mark, as
-// a named value's does, has its first 64 bytes searched as one block, which marks the line too.
-char *find_line_feed_marking(char *p, std::size_t n, Line &line) {
-    line.marked = false;
-#ifdef KZQ_X86
-    if (n >= 64 && p[0] == '"' && has_sse2()) {
-        std::size_t k = mark_line_sse2(p, line);
-        return k < 64 ? p + k : find_line_feed(p + 64, n - 64);
+// How a line whose line feed is `k` characters on, at most kLineLimit, ends: CR LF arrives as one
+// line feed, in the carriage return's place; a line feed after kLineLimit characters finds no
+// room left and starts the next piece instead.
+struct Ending {
+    std::size_t length;   // what is delivered, the line feed included
+    std::size_t consumed; // how far the text moves on
+    bool cut;
+    bool crLf;
+};
+
+inline Ending ending_at(const char *p, std::size_t k) {
+    if (k > 0 && p[k - 1] == '\r') {
+        return {k, k + 1, false, true};
     }
-#endif
-    return find_line_feed(p, n);
+    if (k < kLineLimit) {
+        return {k + 1, k + 1, false, false};
+    }
+    return {kLineLimit, kLineLimit, true, false};
 }
 
 } // namespace
@@ -200,18 +160,13 @@ LineStatus LineSource::read_line(Line &line) {
         std::size_t available = end_ - pos_;
         char *p = text_ + pos_;
         std::size_t window = available < kLineLimit + 1 ? available : kLineLimit + 1;
-        if (char *lf = find_line_feed_marking(p, window, line)) {
-            std::size_t k = static_cast<std::size_t>(lf - p);
-            if (k > 0 && p[k - 1] == '\r') {
-                // CR LF arrives as one line feed.
+        if (char *lf = find_line_feed(p, window)) {
+            auto k = static_cast<std::size_t>(lf - p);
+            Ending ending = ending_at(p, k);
+            if (ending.crLf) {
                 p[k - 1] = '\n';
-                deliver(line, k, false, k + 1);
-            } else if (k < kLineLimit) {
-                deliver(line, k + 1, false, k + 1);
-            } else {
-                // 4094 characters and no room left for the line feed: it starts the next piece.
-                deliver(line, kLineLimit, true, kLineLimit);
             }
+            deliver(line, ending.length, ending.cut, ending.consumed);
             return LineStatus::Line;
         }
         if (available > kLineLimit) {
@@ -237,17 +192,18 @@ Ahead LineSource::ahead() const {
 
 bool LineSource::skip_line_ending_at(std::size_t length) {
     Ahead a = ahead();
-    const char *p = a.text;
-    std::size_t consumed = 0;
-    if (length + 1 < a.length && p[length] == '\r' && p[length + 1] == '\n') {
-        consumed = length + 2;
-    } else if (length < a.length && p[length] == '\n' && length < kLineLimit) {
-        // A line feed after 4094 characters would start the next piece instead.
-        consumed = length + 1;
-    } else {
+    std::size_t k = length; // where the line feed must be, after a carriage return if one is there
+    if (k < a.length && a.text[k] == '\r') {
+        ++k;
+    }
+    if (k >= a.length || a.text[k] != '\n') {
         return false;
     }
-    pos_ += consumed;
+    Ending ending = ending_at(a.text, k);
+    if (ending.cut || ending.length != length + 1) {
+        return false;
+    }
+    advance(ending.consumed);
     return true;
 }
 
@@ -259,6 +215,10 @@ void LineSource::deliver(Line &line, std::size_t length, bool cut, std::size_t c
     line.length = length;
     line.textLength = (zero_ < start + length ? zero_ : start + length) - start;
     line.cut = cut;
+    advance(consumed);
+}
+
+void LineSource::advance(std::size_t consumed) {
     pos_ += consumed;
     if (zero_ < pos_) {
         find_zero(pos_);

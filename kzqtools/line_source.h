@@ -6,7 +6,6 @@
 #define KZQ_LINE_SOURCE_H
 
 #include <cstddef>
-#include <cstdint>
 
 namespace kzq {
 
@@ -25,14 +24,6 @@ struct Line {
     std::size_t length = 0;     // at most kLineLimit, a final line feed included
     std::size_t textLength = 0; // the characters before the first zero byte, if any
     bool cut = false;           // the limit ended this piece: the rest of the line follows
-    // For a line that starts with a quotation mark and ends within its first 64 characters,
-    // where the processor has SSE2: which of its bytes are quotation marks, backslashes and
-    // '=', found sixteen at once, so that a value line is split without going through it
-    // character by character. Bit i stands for text[i]; only bits below the line feed are set.
-    bool marked = false;
-    std::uint64_t quotes = 0;
-    std::uint64_t backslashes = 0;
-    std::uint64_t equals = 0;
 };
 
 enum class LineStatus { Line, End, Failure };
@@ -62,8 +53,8 @@ public:
     // never up to a zero byte. Reads nothing.
     Ahead ahead() const;
     // Consumes the next line, as read_line would deliver it whole, if it ends `length`
-    // characters into ahead() with a line feed or CR LF; otherwise consumes nothing and returns
-    // false.
+    // characters into ahead() with a line feed or CR LF, by the same rules; otherwise consumes
+    // nothing and returns false.
     bool skip_line_ending_at(std::size_t length);
 
 private:
@@ -76,6 +67,7 @@ private:
     std::size_t convert_utf16(bool atEnd);
     void take(std::size_t newBytes);
     void deliver(Line &line, std::size_t length, bool cut, std::size_t consumed);
+    void advance(std::size_t consumed);
     void find_zero(std::size_t from);
 
     ByteSource &bytes_;

@@ -1,5 +1,9 @@
 #include "reg_reader.h"
 
+#include "stop_bytes.h"
+
+#include <cassert>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -34,23 +38,73 @@ std::string_view without_line_feed(std::string_view t) {
     return t;
 }
 
-// Names and string data: a backslash before a backslash or a quotation mark stands for that
-// second character; every other quotation mark is dropped; all else passes unchanged. A
-// two-byte character passes whole: its second byte escapes nothing.
-std::size_t unescape(std::string_view t, const LeadBytes &leads, char *out) {
+// Copies `n` bytes, and no byte more. Most runs of a name or a string are short: they are moved
+// in a few words of their own size, where a call of memcpy would cost more than the copy.
+inline __attribute__((always_inline)) void copy_run(char *out, const char *in, std::size_t n) {
+    if (n >= 8 && n <= 16) {
+        std::uint64_t head;
+        std::uint64_t tail;
+        std::memcpy(&head, in, 8);
+        std::memcpy(&tail, in + n - 8, 8);
+        std::memcpy(out, &head, 8);
+        std::memcpy(out + n - 8, &tail, 8);
+    } else if (n >= 4 && n < 8) {
+        std::uint32_t head;
+        std::uint32_t tail;
+        std::memcpy(&head, in, 4);
+        std::memcpy(&tail, in + n - 4, 4);
+        std::memcpy(out, &head, 4);
+        std::memcpy(out + n - 4, &tail, 4);
+    } else if (n > 0 && n < 4) {
+        out[0] = in[0];
+        out[n / 2] = in[n / 2];
+        out[n - 1] = in[n - 1];
+    } else if (n > 16) {
+        std::memcpy(out, in, n);
+    }
+}
+
+// Names and string data, a view into the line that `stops` goes through: a backslash before a
+// backslash or a quotation mark stands for that second character; every other quotation mark is
+// dropped; all else passes unchanged. A two-byte character passes whole: its second byte escapes
+// nothing. The runs between stop bytes are copied as they are.
+std::size_t unescape(std::string_view t, StopBytes &stops, const LeadBytes &leads, char *out) {
+    if (t.empty()) {
+        return 0; // a default value's name, which is no view into the line
+    }
+    const char *line = stops.line().data();
+    auto i = static_cast<std::size_t>(t.data() - line);
+    std::size_t end = i + t.size();
+    // Most names and strings are quoted with nothing between the marks to decide.
+    if (t.size() >= 2 && t.front() == '"' && t.back() == '"' && stops.next(i + 1) == end - 1) {
+        copy_run(out, line + i + 1, t.size() - 2);
+        return t.size() - 2;
+    }
     std::size_t length = 0;
-    for (std::size_t i = 0; i < t.size(); ++i) {
-        char c = t[i];
-        if (leads.char_length(t.data(), i, t.size()) == 2) {
-            out[length++] = c;
-            out[length++] = t[++i];
-        } else if (c == '\\' && i + 1 < t.size() && (t[i + 1] == '\\' || t[i + 1] == '"')) {
-            out[length++] = t[++i];
-        } else if (c != '"') {
-            out[length++] = c;
+    for (;;) {
+        std::size_t stop = stops.next(i);
+        if (stop > end) {
+            stop = end;
+        }
+        copy_run(out + length, line + i, stop - i);
+        length += stop - i;
+        if (stop == end) {
+            return length;
+        }
+        char c = line[stop];
+        if (c == '"') {
+            i = stop + 1;
+        } else if (c == '\\') {
+            std::size_t escaped = stop + 1 < end && (line[stop + 1] == '\\' || line[stop + 1] == '"');
+            out[length++] = line[stop + escaped];
+            i = stop + 1 + escaped;
+        } else {
+            std::size_t n = leads.char_length(line, stop, end);
+            std::memcpy(out + length, line + stop, n);
+            length += n;
+            i = stop + n;
         }
     }
-    return length;
 }
 
 // Type words keep their text, without quotation marks. A quotation mark is never the second
@@ -106,15 +160,19 @@ void read_key(std::string_view line, const LeadBytes &leads, const EntryOutput &
 
 // Splits a value line after its name's closing quotation mark: the first '"=' after the opening
 // quotation mark whose quotation mark is not escaped. Returns the offset of that '"', or 0.
-std::size_t find_name_end(std::string_view line, const LeadBytes &leads) {
-    for (std::size_t i = 1; i + 1 < line.size(); ++i) {
+std::size_t find_name_end(std::string_view line, StopBytes &stops, const LeadBytes &leads) {
+    for (std::size_t i = stops.next(1); i + 1 < line.size(); i = stops.next(i)) {
         char c = line[i];
-        if (leads.char_length(line.data(), i, line.size()) == 2) {
+        char following = line[i + 1];
+        if (c == '"') {
+            if (following == '=') {
+                return i;
+            }
             ++i;
-        } else if (c == '\\' && (line[i + 1] == '\\' || line[i + 1] == '"')) {
-            ++i;
-        } else if (c == '"' && line[i + 1] == '=') {
-            return i;
+        } else if (c == '\\') {
+            i += following == '\\' || following == '"' ? 2 : 1;
+        } else {
+            i += leads.char_length(line.data(), i, line.size());
         }
     }
     return 0;
@@ -245,8 +303,6 @@ struct ValueParts {
     std::string_view type; // the type word, or the whole right side of a value of another kind
     std::string_view data; // a string's quoted text, or what follows a type word's colon
     bool hasColon = false; // a dword or hex type word is followed by a colon in this piece
-    bool plain = false;    // the name, and a string's data, hold no quotation mark but those
-                           // at their ends and no backslash: they are copied, not unescaped
 };
 
 // Cuts what follows a value's '=' into its type and data.
@@ -272,12 +328,12 @@ void split_right_side(std::string_view right, ValueParts &parts) {
     }
 }
 
-ValueParts split_value_line(std::string_view line, const LeadBytes &leads) {
+ValueParts split_value_line(std::string_view line, StopBytes &stops, const LeadBytes &leads) {
     ValueParts parts;
     std::string_view right;
     if (line.front() == '@') {
         right = after(line, 2);
-    } else if (std::size_t q = find_name_end(line, leads); q != 0) {
+    } else if (std::size_t q = find_name_end(line, stops, leads); q != 0) {
         parts.name = first_of(line, q + 1);
         right = after(line, q + 2);
     } else {
@@ -287,51 +343,14 @@ ValueParts split_value_line(std::string_view line, const LeadBytes &leads) {
     return parts;
 }
 
-std::uint64_t bit(std::size_t i) { return std::uint64_t{1} << i; }
-
-// The same split for a line that the line source marked (see Line), by its marks rather than
-// character by character: where the line holds no backslash, its name ends at its first '"='
-// after the opening quotation mark. A double-byte character changes nothing there: its second
-// byte is 0x40 or above, so of the characters that matter it could only be a backslash.
-// Returns false for any other line.
-bool split_marked_value_line(const Line &line, std::string_view text, ValueParts &parts) {
-    if (!line.marked || line.backslashes != 0) {
-        return false;
-    }
-    // The marks may reach a carriage return that ended the line before its line feed.
-    std::uint64_t quotes = line.quotes & (bit(text.size()) - 1);
-    std::uint64_t nameEnds = quotes & (line.equals >> 1) & ~bit(0);
-    if (nameEnds == 0) {
-        return false;
-    }
-    auto q = static_cast<std::size_t>(__builtin_ctzll(nameEnds));
-    parts.name = first_of(text, q + 1);
-    split_right_side(after(text, q + 2), parts);
-    std::uint64_t nameQuotes = bit(0) | bit(q);
-    if (parts.kind == ValueKind::String) {
-        std::size_t last = text.size() - 1;
-        parts.plain = last > q + 2 && quotes == (nameQuotes | bit(q + 2) | bit(last));
-    } else {
-        parts.plain = (quotes & (bit(q + 1) - 1)) == nameQuotes;
-    }
-    return true;
-}
-
-// The text between the quotation marks at the ends of a plain name or string.
-std::size_t copy_inside_quotes(std::string_view quoted, char *out) {
-    std::size_t length = quoted.size() - 2;
-    std::memcpy(out, quoted.data() + 1, length);
-    return length;
-}
-
 // Writes a value into the caller's storage. A hex value is assembled in a block of
 // kHexBlockSize bytes of its own, taken from the heap and given back before the call returns,
 // whatever the value's length. Hosts rely on both: the one block per hex value and
 // KZQ_ERR_NO_MEMORY when the heap has no room for it. Taking it through `memory` is also where
 // a test makes that allocation fail. The block is taken before anything is written, so that a
 // refusal leaves the caller's storage as it was; after that nothing can fail.
-kzq_result_t read_value(const ValueParts &parts, bool firstLineCut, bool hadZero,
-                        LineSource &lines, Memory &memory, const LeadBytes &leads,
+kzq_result_t read_value(const ValueParts &parts, StopBytes &stops, bool firstLineCut,
+                        bool hadZero, LineSource &lines, Memory &memory, const LeadBytes &leads,
                         const EntryOutput &out) {
     void *block = nullptr;
     if (parts.kind == ValueKind::Hex && (block = memory.allocate(kHexBlockSize)) == nullptr) {
@@ -339,10 +358,7 @@ kzq_result_t read_value(const ValueParts &parts, bool firstLineCut, bool hadZero
     }
     // The parts are views into the line's storage, which a hex value's continuation lines
     // reuse: the name and the type are written before any further line is read.
-    std::size_t nameLength = parts.plain && !parts.name.empty()
-                                 ? copy_inside_quotes(parts.name, out.keyOrName)
-                                 : unescape(parts.name, leads, out.keyOrName);
-    out.keyOrName[nameLength] = '\0';
+    out.keyOrName[unescape(parts.name, stops, leads, out.keyOrName)] = '\0';
     out.type[drop_quotes(parts.type, out.type)] = '\0';
     *out.isKey = 0;
     std::size_t dataLength = 0;
@@ -363,8 +379,7 @@ kzq_result_t read_value(const ValueParts &parts, bool firstLineCut, bool hadZero
         memory.release(block);
         *out.byteCount = static_cast<std::uint32_t>(dataLength);
     } else if (parts.kind == ValueKind::String) {
-        dataLength = parts.plain ? copy_inside_quotes(parts.data, out.data)
-                                 : unescape(parts.data, leads, out.data);
+        dataLength = unescape(parts.data, stops, leads, out.data);
     } else if (parts.kind == ValueKind::Dword) {
         dataLength = decode_dword(parts.data.data(), parts.data.size(), out.data);
     }
@@ -386,6 +401,9 @@ kzq_result_t read_entry(LineSource &lines, Memory &memory, const LeadBytes &lead
         case LineStatus::Line:
             break;
         }
+        // A name or a type is copied into KZQ_TEXT_BYTES with its zero byte, which holds the
+        // longest line that the line source delivers (see the static_assert in the header).
+        assert(line.textLength <= line.length && line.length <= kLineLimit);
         bool hadZero = false;
         std::string_view text = without_line_feed(line_text(line, &hadZero));
         if (text.empty()) {
@@ -397,11 +415,9 @@ kzq_result_t read_entry(LineSource &lines, Memory &memory, const LeadBytes &lead
             return KZQ_SUCCESS;
         }
         if (first == '"' || (first == '@' && text.size() >= 2 && text[1] == '=')) {
-            ValueParts parts;
-            if (hadZero || !split_marked_value_line(line, text, parts)) {
-                parts = split_value_line(text, leads);
-            }
-            return read_value(parts, line.cut, hadZero, lines, memory, leads, out);
+            StopBytes stops(text, leads);
+            return read_value(split_value_line(text, stops, leads), stops, line.cut, hadZero, lines,
+                              memory, leads, out);
         }
     }
 }

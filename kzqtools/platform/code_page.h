@@ -3,6 +3,7 @@
 #ifndef KZQ_PLATFORM_CODE_PAGE_H
 #define KZQ_PLATFORM_CODE_PAGE_H
 
+#include <cassert>
 #include <cstddef>
 
 namespace kzq {
@@ -16,8 +17,10 @@ class LeadBytes {
 public:
     constexpr LeadBytes() = default;
 
-    // Marks the bytes from `first` to `last`, both included.
+    // Marks the bytes from `first` to `last`, both included. No double-byte code page has a lead
+    // byte below 0x80, and the reader's search for them takes every byte from 0x80 up.
     constexpr void add_range(unsigned char first, unsigned char last) {
+        assert(first >= 0x80 || first > last);
         for (unsigned c = first; c <= last; ++c) {
             lead_[c] = true;
         }
