@@ -1,7 +1,6 @@
 #include "line_source.h"
 
 #include "platform/code_page.h"
-
 #include "processor.h"
 
 #include <cstdint>
@@ -49,7 +48,6 @@ bool is_ascii_block(const unsigned char *raw) {
 }
 
 #ifdef KZQ_X86
-
 // Narrows the units that `raw` starts with, sixteen at once while all sixteen are ASCII, and
 // returns their number.
 KZQ_SSE2 std::size_t narrow_ascii_sse2(const unsigned char *raw, std::size_t unitCount,
