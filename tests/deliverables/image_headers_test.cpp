@@ -180,7 +180,8 @@ TEST_P(ShippedImage, ProtectsTheStackInEveryFileOfOurs) {
         } else if (line.find("DW_AT_name") != std::string::npos && !producer.empty()) {
             // "(indirect line string, offset: 0x193): ./svcremove/main.cpp"
             std::string name = line.substr(line.rfind(' ') + 1);
-            for (const char *folder : {"./kzqtools/", "./svcremove/", "./tools/"}) {
+            for (const char *folder :
+                 {"./kzqtools/", "./stack_guard/", "./svcremove/", "./tools/"}) {
                 if (name.rfind(folder, 0) == 0) {
                     ours.push_back(name);
                     EXPECT_NE(producer.find("-fstack-protector-strong"), std::string::npos)
@@ -191,7 +192,7 @@ TEST_P(ShippedImage, ProtectsTheStackInEveryFileOfOurs) {
         }
     }
     EXPECT_FALSE(ours.empty()) << GetParam() << ": no source file of ours in " << debugFile;
-    EXPECT_NE(std::find(ours.begin(), ours.end(), "./kzqtools/platform/win32/stack_guard_win32.cpp"),
+    EXPECT_NE(std::find(ours.begin(), ours.end(), "./stack_guard/stack_guard_win32.cpp"),
               ours.end())
         << GetParam() << ": stack protection: the image does not hold our guard";
 }

@@ -1,6 +1,7 @@
 // Every way in which a call of an export can fail, through the library loaded by name as a host
 // loads it: the call returns a code that its export may return, and the caller's buffers and
 // integers, filled with a pattern first, keep every byte of it.
+#include "checked_caller.h"
 #include "entry_reader.h"
 #include "host_library.h"
 #include "process.h"
@@ -17,8 +18,8 @@ namespace {
 
 using kzq_host::Exports;
 using kzq_host::Library;
-
-constexpr char kPattern = kzq_host::EntryStorage::kPatternByte;
+using kzq_test::kPattern;
+using kzq_test::pattern_difference;
 
 // Reads to the first result that is not KZQ_SUCCESS, which the case's failing call follows.
 void read_to_the_end(const Exports &library) {
@@ -47,19 +48,12 @@ TEST_P(FailedNext, WritesNothing) {
     ASSERT_TRUE(library.loaded()) << library.problem();
     c.setUp(library.exports());
     // Each buffer is a little longer than the most that a call writes into it.
-    kzq_host::EntryReader reader(library.exports(), 64, kzq_host::Refill::Pattern);
-    kzq_host::EntryStorage untouched(64);
-    untouched.fill_with_pattern();
+    kzq_test::CheckedCaller caller(64);
     for (int call = 0; call < 2; ++call) {
-        kzq_result_t result = reader.next();
+        kzq_result_t result = caller.call(library->next);
         EXPECT_NE(std::find(c.results.begin(), c.results.end(), result), c.results.end())
             << "call " << call << " returned " << kzq::result_name(result);
-        const kzq_host::EntryStorage &after = reader.storage();
-        EXPECT_EQ(after.isKey, untouched.isKey);
-        EXPECT_EQ(after.byteCount, untouched.byteCount);
-        EXPECT_TRUE(after.keyOrName == untouched.keyOrName) << "keyOrName was written";
-        EXPECT_TRUE(after.type == untouched.type) << "type was written";
-        EXPECT_TRUE(after.data == untouched.data) << "data was written";
+        EXPECT_EQ(caller.difference(kzq_test::Written{}), "") << "call " << call;
     }
     library->close();
 }
@@ -113,15 +107,15 @@ TEST(FailedOpen, LeavesTheFileNameAsItWas) {
     std::vector<char> name(missing.begin(), missing.end());
     name.push_back('\0');
     name.resize(name.size() + 64, kPattern);
-    const std::vector<char> before = name;
     EXPECT_EQ(library->open(name.data()), KZQ_ERR_FILE_OPEN);
-    EXPECT_TRUE(name == before);
+    EXPECT_EQ(pattern_difference("fileName", name.data(), name.size(), missing.c_str(),
+                                 missing.size() + 1),
+              "");
 
     std::vector<char> empty(64, kPattern);
     empty[0] = '\0';
-    const std::vector<char> emptyBefore = empty;
     EXPECT_EQ(library->open(empty.data()), KZQ_ERR_NO_FILE_NAME);
-    EXPECT_TRUE(empty == emptyBefore);
+    EXPECT_EQ(pattern_difference("fileName", empty.data(), empty.size(), "", 1), "");
     EXPECT_EQ(library->open(nullptr), KZQ_ERR_NO_FILE_NAME);
 }
 
@@ -143,12 +137,12 @@ TEST(HostList, AFailureWritesNothing) {
                                             KZQ_ERR_WINSOCK_VERSION, KZQ_ERR_HOST_NAME,
                                             KZQ_ERR_HOST_LOOKUP};
     std::vector<char> buffer(1024, kPattern);
-    const std::vector<char> before = buffer;
     kzq_result_t result = library->hostList(buffer.data());
     ASSERT_NE(std::find(results.begin(), results.end(), result), results.end())
         << kzq::result_name(result);
     if (result != KZQ_SUCCESS) {
-        EXPECT_TRUE(buffer == before) << kzq::result_name(result);
+        EXPECT_EQ(pattern_difference("ipList", buffer.data(), buffer.size(), nullptr, 0), "")
+            << kzq::result_name(result);
     }
     kzq_result_t withNull = library->hostList(nullptr);
     EXPECT_NE(std::find(results.begin(), results.end(), withNull), results.end())

@@ -1,6 +1,7 @@
 // The exported host address list over the platform's real sockets layer, called as a host calls
 // it, natively and under Wine. Machines differ in their addresses, so these tests check the
 // list's shape and its agreement with other views of the same host, not particular addresses.
+#include "checked_caller.h"
 #include "host_library.h"
 #include "process.h"
 #include "result_names.h"
@@ -8,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -19,8 +19,6 @@
 #endif
 
 namespace {
-
-constexpr char kPattern = '\x5a';
 
 // 1 to 3 digits without a leading zero, at most 255, four times, joined by dots.
 bool is_dotted_quad(const std::string &text) {
@@ -39,13 +37,13 @@ bool is_dotted_quad(const std::string &text) {
 struct HostList {
     kzq_result_t result = KZQ_SUCCESS;
     std::vector<std::string> texts;
-    std::size_t end = 0;         // offset of the list's ending zero byte
-    bool restUntouched = false; // every byte after the ending zero still holds the pattern
+    std::size_t end = 0; // offset of the list's ending zero byte
+    std::string overrun; // a byte written past the list's ending zero, if the call wrote one
 };
 
 // Calls the export with a buffer filled with a nonzero pattern and reads the list back.
 HostList host_list() {
-    std::vector<char> buffer(kzq_host::kHostListBytes, kPattern);
+    std::vector<char> buffer(kzq_host::kHostListBytes, kzq_test::kPattern);
     HostList list;
     list.result = KZQGetHostIPList(buffer.data());
     if (list.result != KZQ_SUCCESS) {
@@ -56,8 +54,8 @@ HostList host_list() {
         list.end += text.size() + 1;
         list.texts.push_back(text);
     }
-    list.restUntouched = std::all_of(buffer.begin() + static_cast<std::ptrdiff_t>(list.end) + 1,
-                                     buffer.end(), [](char c) { return c == kPattern; });
+    list.overrun = kzq_test::pattern_difference("ipList", buffer.data(), buffer.size(),
+                                                buffer.data(), list.end + 1);
     return list;
 }
 
@@ -75,7 +73,7 @@ TEST(HostListExport, GivesDottedQuadsEndedByAZeroAndLeavesTheRestUntouched) {
     for (const std::string &text : list.texts) {
         EXPECT_TRUE(is_dotted_quad(text)) << '"' << text << '"';
     }
-    EXPECT_TRUE(list.restUntouched);
+    EXPECT_EQ(list.overrun, "");
     std::cout << "host address list:\n" << lines(list.texts);
 }
 
@@ -97,7 +95,7 @@ TEST(HostListExport, TwoThreadsAtOnceEachGetTheSameList) {
         for (const HostList &list : thread) {
             EXPECT_EQ(list.result, KZQ_SUCCESS) << kzq::result_name(list.result);
             EXPECT_EQ(list.texts, reference.texts);
-            EXPECT_TRUE(list.restUntouched);
+            EXPECT_EQ(list.overrun, "");
         }
     }
 }

@@ -33,9 +33,8 @@ std::string dump(const std::string &content, std::size_t readSize, int codePage)
             return out + kzqdump::format_end(kzq::result_name(d.result)) + "\n";
         }
         // kzqdump tells hex bytes from text by whether the call wrote byteCount.
-        bool hasBytes = d.isKey == 0 && d.byteCount != kByteCountPattern;
-        kzqdump::Entry entry{d.isKey != 0,  d.name.c_str(), d.type.c_str(),
-                             d.data.c_str(), hasBytes,       d.byteCount};
+        kzqdump::Entry entry{d.isKey != 0,   d.name.c_str(), d.type.c_str(),
+                             d.data.c_str(), d.has_bytes(),  d.byteCount};
         out += kzqdump::format_entry(entry) + "\n";
     }
 }

@@ -1,6 +1,7 @@
 #include "host_addresses.h"
 
 #include "case_name.h"
+#include "checked_caller.h"
 #include "fake_sockets_api.h"
 #include "result_names.h"
 
@@ -17,7 +18,7 @@ namespace {
 // list. Each text is its own literal so that a zero byte never merges with the digit after it.
 template <std::size_t N> std::string bytes(const char (&text)[N]) { return std::string(text, N - 1); }
 
-constexpr char kPattern = '\x5a';
+using kzq_test::kPattern;
 
 struct HostListCase {
     const char *name;
@@ -54,10 +55,10 @@ TEST_P(HostList, WritesExactlyTheListOrNothingAndCleansUpOncePastStartUp) {
 
     EXPECT_EQ(result, c.result) << result_name(result);
     EXPECT_EQ(std::string(buffer.data(), c.written.size()), c.written);
-    EXPECT_EQ(std::string(buffer.begin() + static_cast<std::ptrdiff_t>(c.written.size()),
-                          buffer.end()),
-              std::string(buffer.size() - c.written.size(), kPattern))
-        << "bytes after the list were written";
+    EXPECT_EQ(kzq_test::pattern_difference("the bytes after the list",
+                                           buffer.data() + c.written.size(),
+                                           buffer.size() - c.written.size(), nullptr, 0),
+              "");
     EXPECT_EQ(sockets.trace(), c.trace);
 
     FakeSocketsApi withoutBuffer;

@@ -1,8 +1,10 @@
-// Reads entries through a reading slot over fake files, the way a host does, with every buffer
-// filled with a pattern first so that any byte written beyond what an entry delivers shows.
+// Reads entries through a reading slot over fake files, the way a host does, through the checked
+// caller: every buffer holds a pattern before each call, so that any byte written beyond what an
+// entry delivers shows.
 #ifndef KZQ_TESTS_SLOT_READER_H
 #define KZQ_TESTS_SLOT_READER_H
 
+#include "checked_caller.h"
 #include "fake_file_api.h"
 #include "fake_memory.h"
 #include "reading_slot.h"
@@ -10,38 +12,14 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
-#include <vector>
 
 namespace kzq_test {
 
-constexpr unsigned char kPattern = 0xA5;
-constexpr std::int32_t kIsKeyPattern = 0x5A5A5A5A;
-constexpr std::uint32_t kByteCountPattern = 0xA5A5A5A5u;
 // The most each buffer receives, and a guard after it that nothing may touch.
 constexpr std::size_t kTextMost = KZQ_TEXT_BYTES;
 constexpr std::size_t kDataMost = KZQ_DATA_BYTES;
 constexpr std::size_t kGuard = 64;
-
-struct Delivered {
-    kzq_result_t result = 0;
-    std::int32_t isKey = kIsKeyPattern;
-    std::uint32_t byteCount = kByteCountPattern;
-    std::string name;
-    std::string type;
-    std::string data; // for a hex value, its bytes
-};
-
-// Checks that every byte of `buffer` from offset `from` on still holds the pattern.
-inline ::testing::AssertionResult pattern_after(const std::vector<char> &buffer, std::size_t from) {
-    for (std::size_t i = from; i < buffer.size(); ++i) {
-        if (static_cast<unsigned char>(buffer[i]) != kPattern) {
-            return ::testing::AssertionFailure() << "byte " << i << " was written";
-        }
-    }
-    return ::testing::AssertionSuccess();
-}
 
 class SlotReader {
 public:
@@ -50,6 +28,7 @@ public:
 
 private:
     kzq::LeadBytes leads_;
+    CheckedCaller caller_{kGuard};
 
 public:
     FakeFileApi files;
@@ -61,40 +40,16 @@ public:
         return slot.open(name.c_str());
     }
 
-    // Reads the next entry; on any result but success, checks that nothing was written.
+    // Reads the next entry; checks that nothing was written beyond what it delivered, and on
+    // any result but success, that nothing was written at all.
     Delivered next() {
-        std::vector<char> name(kTextMost + kGuard, static_cast<char>(kPattern));
-        std::vector<char> type(kTextMost + kGuard, static_cast<char>(kPattern));
-        std::vector<char> data(kDataMost + kGuard, static_cast<char>(kPattern));
-        Delivered d;
-        d.result = slot.next(&d.isKey, name.data(), data.data(), type.data(), &d.byteCount);
-        if (d.result != KZQ_SUCCESS) {
-            EXPECT_EQ(d.isKey, kIsKeyPattern);
-            EXPECT_EQ(d.byteCount, kByteCountPattern);
-            EXPECT_TRUE(pattern_after(name, 0));
-            EXPECT_TRUE(pattern_after(type, 0));
-            EXPECT_TRUE(pattern_after(data, 0));
-            return d;
-        }
-        d.name = take_text(name);
-        d.type = take_text(type);
-        bool bytes = d.isKey == 0 && d.byteCount != kByteCountPattern;
-        if (bytes) {
-            d.data.assign(data.data(), d.byteCount);
-            EXPECT_EQ(data[d.byteCount], '\0') << "hex bytes end with a zero byte";
-            EXPECT_TRUE(pattern_after(data, d.byteCount + 1));
-        } else {
-            d.data = take_text(data);
-        }
+        Delivered d = caller_.take(caller_.call(
+            [this](std::int32_t *isKey, char *keyOrName, char *data, char *type,
+                   std::uint32_t *byteCount) {
+                return slot.next(isKey, keyOrName, data, type, byteCount);
+            }));
+        EXPECT_EQ(d.problem, "");
         return d;
-    }
-
-private:
-    static std::string take_text(const std::vector<char> &buffer) {
-        std::size_t length = strnlen(buffer.data(), buffer.size());
-        EXPECT_LT(length, buffer.size()) << "a text must end with a zero byte";
-        EXPECT_TRUE(pattern_after(buffer, length + 1));
-        return std::string(buffer.data(), length);
     }
 };
 

@@ -1,4 +1,4 @@
-#include "platform/stack_guard.h"
+#include "stack_guard.h"
 
 #include "case_name.h"
 

@@ -1,24 +1,11 @@
 #include "entry_reader.h"
 
-#include <algorithm>
-
 namespace kzq_host {
 
-EntryStorage::EntryStorage(std::size_t slack)
-    : keyOrName(KZQ_TEXT_BYTES + slack),
-      type(KZQ_TEXT_BYTES + slack),
-      data(KZQ_DATA_BYTES + slack) {}
+EntryStorage::EntryStorage()
+    : keyOrName(KZQ_TEXT_BYTES), type(KZQ_TEXT_BYTES), data(KZQ_DATA_BYTES) {}
 
-void EntryStorage::fill_with_pattern() {
-    isKey = kPatternIsKey;
-    byteCount = KZQ_NO_BYTES;
-    std::fill(keyOrName.begin(), keyOrName.end(), kPatternByte);
-    std::fill(type.begin(), type.end(), kPatternByte);
-    std::fill(data.begin(), data.end(), kPatternByte);
-}
-
-EntryReader::EntryReader(const Exports &exports, std::size_t slack, Refill refill)
-    : exports_(exports), storage_(slack), refill_(refill) {
+EntryReader::EntryReader(const Exports &exports) : exports_(exports) {
     // The buffers stay where they are for the reader's life.
     entry_.keyOrName = storage_.keyOrName.data();
     entry_.type = storage_.type.data();

@@ -6,23 +6,15 @@
 
 #include "host_library.h"
 
-#include <cstddef>
 #include <cstdint>
 #include <type_traits>
 #include <vector>
 
 namespace kzq_host {
 
-// The caller's storage for one call: each buffer the most that the header allows it, and
-// `slack` bytes more, where a write past that most would show.
+// The caller's storage for one call: each buffer the most that the header allows it.
 struct EntryStorage {
-    static constexpr char kPatternByte = static_cast<char>(0xA5);
-    static constexpr std::int32_t kPatternIsKey = 0x5A5A5A5A;
-
-    explicit EntryStorage(std::size_t slack = 0);
-    // Fills every byte of the buffers and isKey with the pattern and presets byteCount, so that
-    // whatever a call leaves as it was can be told from what it wrote.
-    void fill_with_pattern();
+    EntryStorage();
 
     std::int32_t isKey = 0;
     std::uint32_t byteCount = KZQ_NO_BYTES;
@@ -39,14 +31,9 @@ struct Entry {
     std::uint32_t byteCount = 0;  // valid when hasBytes
 };
 
-// Whether the storage is filled with the pattern before each call (for callers that check
-// every byte of it afterwards) or only isKey and byteCount are preset.
-enum class Refill { Presets, Pattern };
-
 class EntryReader {
 public:
-    explicit EntryReader(const Exports &exports, std::size_t slack = 0,
-                         Refill refill = Refill::Presets);
+    explicit EntryReader(const Exports &exports);
     // The entry points into the reader's own storage.
     EntryReader(const EntryReader &) = delete;
     EntryReader &operator=(const EntryReader &) = delete;
@@ -56,12 +43,8 @@ public:
     // arrived; on any other result the storage is as the call left it. Inline, because the
     // benchmark counts every instruction of a host's loop against a bare line loop.
     kzq_result_t next() {
-        if (refill_ == Refill::Pattern) {
-            storage_.fill_with_pattern();
-        } else {
-            storage_.isKey = 0;
-            storage_.byteCount = KZQ_NO_BYTES;
-        }
+        storage_.isKey = 0;
+        storage_.byteCount = KZQ_NO_BYTES;
         kzq_result_t result =
             exports_.next(&storage_.isKey, storage_.keyOrName.data(), storage_.data.data(),
                           storage_.type.data(), &storage_.byteCount);
@@ -74,13 +57,11 @@ public:
         return result;
     }
     const Entry &entry() const { return entry_; }
-    const EntryStorage &storage() const { return storage_; }
 
 private:
     const Exports &exports_;
     EntryStorage storage_;
     Entry entry_;
-    Refill refill_;
 };
 
 // Reads entries until a result other than KZQ_SUCCESS and returns it, handing each entry to

@@ -1,10 +1,10 @@
 // The guard value of stack protection. A function compiled with -fstack-protector-strong puts
 // the guard between its buffers and its return address on entry and compares it on return; an
 // overrun that reaches the return address changes it on the way. On Windows we provide the
-// guard and the routine that ends the process ourselves (platform/win32/stack_guard_win32.cpp):
-// the compiler's own takes its random guard from a DLL that the library must not bind.
-#ifndef KZQ_PLATFORM_STACK_GUARD_H
-#define KZQ_PLATFORM_STACK_GUARD_H
+// guard and the routine that ends the process ourselves (stack_guard_win32.cpp): the compiler's
+// own takes its random guard from a DLL that the library must not bind.
+#ifndef KZQ_STACK_GUARD_H
+#define KZQ_STACK_GUARD_H
 
 #include <cstdint>
 

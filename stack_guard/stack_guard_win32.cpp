@@ -1,4 +1,4 @@
-#include "platform/stack_guard.h"
+#include "stack_guard.h"
 
 #include <windows.h>
 
