@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -49,10 +50,21 @@ HostList host_list() {
     if (list.result != KZQ_SUCCESS) {
         return list;
     }
-    while (buffer[list.end] != '\0') {
-        std::string text(buffer.data() + list.end);
+    // The walk stays inside the buffer: a list without its ending zero is reported, not read past.
+    while (list.end < buffer.size() && buffer[list.end] != '\0') {
+        const char *start = buffer.data() + list.end;
+        const void *zero = std::memchr(start, '\0', buffer.size() - list.end);
+        if (zero == nullptr) {
+            list.end = buffer.size();
+            break;
+        }
+        std::string text(start, static_cast<const char *>(zero));
         list.end += text.size() + 1;
         list.texts.push_back(text);
+    }
+    if (list.end == buffer.size()) {
+        list.overrun = "ipList holds no ending zero byte";
+        return list;
     }
     list.overrun = kzq_test::pattern_difference("ipList", buffer.data(), buffer.size(),
                                                 buffer.data(), list.end + 1);
