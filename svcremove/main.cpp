@@ -2,7 +2,7 @@
 // on standard error and exit status -1; a removal prints nothing and ends with status 1.
 #include "remove_service.h"
 
-#include "platform/win32/system_dlls.h"
+#include "system_dlls.h"
 
 int main(int argc, char **argv) {
     // Removing a service takes an administrator's rights: no DLL from the folder that the

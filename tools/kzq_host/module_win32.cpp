@@ -1,6 +1,6 @@
 #include "module.h"
 
-#include "platform/win32/system_dlls.h"
+#include "system_dlls.h"
 
 #include <windows.h>
 

@@ -18,7 +18,7 @@
 #include <vector>
 
 #ifdef _WIN32
-#include "platform/win32/system_dlls.h"
+#include "system_dlls.h"
 
 #include <fcntl.h>
 #include <io.h>

@@ -1,5 +1,5 @@
 #include "platform/sockets_api.h"
-#include "platform/win32/system_dlls.h"
+#include "system_dlls.h"
 
 #include <winsock.h>
 

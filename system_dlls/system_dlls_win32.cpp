@@ -1,4 +1,4 @@
-#include "platform/win32/system_dlls.h"
+#include "system_dlls.h"
 
 #include <cstring>
 

@@ -3,8 +3,8 @@
 // its "known DLLs" (KERNEL32, ADVAPI32, MSVCRT and WS2_32 among them); a file of the same name
 // placed beside a program or a host would run with its rights as soon as it is loaded. So our
 // images import known DLLs only and load any other system DLL by its full path when needed.
-#ifndef KZQ_PLATFORM_WIN32_SYSTEM_DLLS_H
-#define KZQ_PLATFORM_WIN32_SYSTEM_DLLS_H
+#ifndef KZQ_SYSTEM_DLLS_H
+#define KZQ_SYSTEM_DLLS_H
 
 #include <windows.h>
 
