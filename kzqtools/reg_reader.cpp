@@ -38,23 +38,24 @@ std::string_view without_line_feed(std::string_view t) {
     return t;
 }
 
+// Copies the `n` bytes at `in`, from sizeof(Word) to twice that many, as two words that may
+// overlap: the first bytes and the last.
+template <typename Word> void copy_ends(char *out, const char *in, std::size_t n) {
+    Word head;
+    Word tail;
+    std::memcpy(&head, in, sizeof head);
+    std::memcpy(&tail, in + n - sizeof tail, sizeof tail);
+    std::memcpy(out, &head, sizeof head);
+    std::memcpy(out + n - sizeof tail, &tail, sizeof tail);
+}
+
 // Copies `n` bytes, and no byte more. Most runs of a name or a string are short: they are moved
 // in a few words of their own size, where a call of memcpy would cost more than the copy.
 inline __attribute__((always_inline)) void copy_run(char *out, const char *in, std::size_t n) {
     if (n >= 8 && n <= 16) {
-        std::uint64_t head;
-        std::uint64_t tail;
-        std::memcpy(&head, in, 8);
-        std::memcpy(&tail, in + n - 8, 8);
-        std::memcpy(out, &head, 8);
-        std::memcpy(out + n - 8, &tail, 8);
+        copy_ends<std::uint64_t>(out, in, n);
     } else if (n >= 4 && n < 8) {
-        std::uint32_t head;
-        std::uint32_t tail;
-        std::memcpy(&head, in, 4);
-        std::memcpy(&tail, in + n - 4, 4);
-        std::memcpy(out, &head, 4);
-        std::memcpy(out + n - 4, &tail, 4);
+        copy_ends<std::uint32_t>(out, in, n);
     } else if (n > 0 && n < 4) {
         out[0] = in[0];
         out[n / 2] = in[n / 2];
@@ -100,7 +101,7 @@ std::size_t unescape(std::string_view t, StopBytes &stops, const LeadBytes &lead
             i = stop + 1 + escaped;
         } else {
             std::size_t n = leads.char_length(line, stop, end);
-            std::memcpy(out + length, line + stop, n);
+            copy_run(out + length, line + stop, n);
             length += n;
             i = stop + n;
         }

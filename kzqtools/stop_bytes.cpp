@@ -58,15 +58,14 @@ KZQ_SSE2 std::uint64_t stops_by_sixteen(std::string_view line, const char *p, st
 void StopBytes::find_block(std::size_t block) {
     const char *p = line_.data() + block;
     std::size_t n = line_.size() - block < kBlock ? line_.size() - block : kBlock;
+    block_ = block;
 #ifdef KZQ_X86
     if (has_sse2() && line_.size() >= 16) {
         stops_ = stops_by_sixteen(line_, p, n, high_);
-        block_ = block;
         return;
     }
 #endif
     stops_ = stops_one_by_one(p, n, high_);
-    block_ = block;
 }
 
 } // namespace kzq
