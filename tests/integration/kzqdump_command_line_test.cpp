@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #ifdef _WIN32
@@ -132,13 +133,8 @@ class KzqdumpCommandLine : public KzqdumpInAFolder,
                            public testing::WithParamInterface<CommandLineCase> {
 protected:
     static std::string expand(std::string text) {
-        for (const auto &[mark, value] : {std::pair<std::string, const std::string &>{"{usage}", usage_},
-                                          {"{example}", example_}}) {
-            if (std::string::size_type at = text.find(mark); at != std::string::npos) {
-                text.replace(at, mark.size(), value);
-            }
-        }
-        return text;
+        return kzq_test::fill_in_marks(std::move(text),
+                                       {{"{usage}", usage_}, {"{example}", example_}});
     }
 };
 

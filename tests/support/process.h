@@ -4,7 +4,10 @@
 #define KZQ_TESTS_PROCESS_H
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace kzq_test {
@@ -52,6 +55,10 @@ int fixture_code_page(const std::string &name);
 
 // The whole content of a file, read as bytes; empty when it cannot be read.
 std::string read_file(const std::string &path);
+
+// An expected output with each mark ("{usage}") replaced by its value, where the mark occurs.
+std::string fill_in_marks(std::string text,
+                          std::initializer_list<std::pair<std::string_view, std::string_view>> marks);
 
 // A path for `name` in the system's directory for temporary files.
 std::string temporary_path(const std::string &name);

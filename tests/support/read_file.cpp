@@ -16,4 +16,14 @@ std::string read_file(const std::string &path) {
     return text;
 }
 
+std::string fill_in_marks(std::string text,
+                          std::initializer_list<std::pair<std::string_view, std::string_view>> marks) {
+    for (const auto &[mark, value] : marks) {
+        if (std::string::size_type at = text.find(mark); at != std::string::npos) {
+            text.replace(at, mark.size(), value);
+        }
+    }
+    return text;
+}
+
 } // namespace kzq_test

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -197,14 +198,8 @@ class PlantedDllsNeverRun : public PlantedDlls, public testing::WithParamInterfa
 protected:
     static std::string expand(std::string text) {
         const std::string programs = (root_ / "programs").string();
-        for (const auto &[mark, value] :
-             {std::pair<std::string, const std::string &>{"{addresses}", addresses_},
-              {"{programs}", programs}}) {
-            if (std::string::size_type at = text.find(mark); at != std::string::npos) {
-                text.replace(at, mark.size(), value);
-            }
-        }
-        return text;
+        return kzq_test::fill_in_marks(std::move(text),
+                                       {{"{addresses}", addresses_}, {"{programs}", programs}});
     }
 };
 
