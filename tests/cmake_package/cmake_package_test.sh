@@ -75,9 +75,10 @@ linked() {
         wanted=no
         [ "$library" = "$2" ] && wanted=yes
         if [ "$named" != "$wanted" ]; then
-            echo "the host's link, which should name $2 only:"
+            echo "the host's link, which should name the package's $2 only:"
             echo "$commands" | grep -F -- "$package"
             failed=1
+            return
         fi
     done
 }
