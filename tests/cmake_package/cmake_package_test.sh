@@ -9,8 +9,9 @@
 # runs under Wine (WINEPREFIX) with the DLL copied beside it and prints what kzqdump prints for
 # tests/data/example.reg; ends with 77 (skipped) where Wine cannot start the build's programs.
 # requests: find_package accepts the versions that fit and refuses, saying why, those that do
-# not, a host of OTHER_TOOLCHAIN's word size, a host that does not build for Windows and an
-# incomplete package.
+# not, a host of OTHER_TOOLCHAIN's word size, a host that does not build for Windows, a project
+# with no language enabled yet and an incomplete package; a host of the Microsoft toolchain is
+# given kzqtools.lib.
 set -u
 mode=$1
 source=$2
