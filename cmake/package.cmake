@@ -19,6 +19,14 @@ math(EXPR KZQ_PACKAGE_BITS "${CMAKE_SIZEOF_VOID_P} * 8")
 configure_file(${PROJECT_SOURCE_DIR}/package/README.txt.in ${CMAKE_BINARY_DIR}/README.txt @ONLY)
 install(FILES ${KZQ_MSVC_IMPORT_LIBRARY} ${CMAKE_BINARY_DIR}/README.txt
     DESTINATION . COMPONENT kzq_runtime)
+# The CMake package, where find_package looks under a prefix: a host names the unpacked archive
+# in CMAKE_PREFIX_PATH, or this folder in kzqtools_DIR, and links kzqtools::kzqtools.
+set(kzq_cmake_config ${PROJECT_SOURCE_DIR}/package/cmake/kzqtoolsConfig.cmake)
+set(kzq_cmake_config_version ${CMAKE_BINARY_DIR}/kzqtoolsConfigVersion.cmake)
+configure_file(${PROJECT_SOURCE_DIR}/package/cmake/kzqtoolsConfigVersion.cmake.in
+    ${kzq_cmake_config_version} @ONLY)
+install(FILES ${kzq_cmake_config} ${kzq_cmake_config_version}
+    DESTINATION lib/cmake/kzqtools COMPONENT kzq_runtime)
 set(shipped kzqtools kzqdump svcremove)
 foreach(target ${shipped})
     install(FILES $<TARGET_FILE:${target}>.debug DESTINATION . COMPONENT kzq_debug)
@@ -34,6 +42,7 @@ add_custom_command(
         ${KZQ_PACKAGE_DIR} ${KZQ_PACKAGE_NAME}
     DEPENDS ${shipped} kzqtools_msvc_import_library ${KZQ_MSVC_IMPORT_LIBRARY}
         ${PROJECT_SOURCE_DIR}/package/make-archives.sh ${CMAKE_BINARY_DIR}/README.txt
+        ${kzq_cmake_config} ${kzq_cmake_config_version}
         ${kzq_declarations}
         ${PROJECT_SOURCE_DIR}/kzqtools/kzqtools.def
     VERBATIM)

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Makes one Windows build's release archives from its install rules:
 #   make-archives.sh CMAKE BUILD_DIR OUT_DIR NAME
-# OUT_DIR/NAME.zip holds the component kzq_runtime and a SHA256SUMS of its files;
+# OUT_DIR/NAME.zip holds the component kzq_runtime and a SHA256SUMS of all its files;
 # OUT_DIR/NAME-debug.zip holds the component kzq_debug. Both unpack into the folder NAME, so the
 # debug files land beside the binaries whose debug links name them. OUT_DIR/SHA256SUMS lists the
 # two archives.
@@ -19,7 +19,8 @@ export TZ=UTC LC_ALL=C
 rm -rf "$stage" "$out/$name.zip" "$out/$name-debug.zip" "$out/SHA256SUMS"
 "$cmake" --install "$build" --prefix "$stage/runtime/$name" --component kzq_runtime >/dev/null
 "$cmake" --install "$build" --prefix "$stage/debug/$name" --component kzq_debug >/dev/null
-(cd "$stage/runtime/$name" && sha256sum -- * >SHA256SUMS)
+# Every file, those of the CMake package's folder too, by its path inside the archive.
+(cd "$stage/runtime/$name" && find . -type f ! -name SHA256SUMS | sed 's|^\./||' | sort | xargs sha256sum -- >SHA256SUMS)
 
 # zip_tree ROOT ARCHIVE: zips the folder NAME under ROOT.
 zip_tree() {

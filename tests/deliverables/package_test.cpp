@@ -117,9 +117,11 @@ protected:
 
 TEST_P(ReleasePackage, ArchivesHoldTheReleaseFilesInSortedOrder) {
     std::vector<std::string> expected;
-    for (const char *file : {"README.txt", "SHA256SUMS", "kzqdump.exe", "kzqtools.cs",
-                             "kzqtools.def", "kzqtools.dll", "kzqtools.h", "kzqtools.lib",
-                             "kzqtools.pas", "libkzqtools.dll.a", "svcremove.exe"}) {
+    for (const char *file :
+         {"README.txt", "SHA256SUMS", "kzqdump.exe", "kzqtools.cs", "kzqtools.def", "kzqtools.dll",
+          "kzqtools.h", "kzqtools.lib", "kzqtools.pas", "lib/cmake/kzqtools/kzqtoolsConfig.cmake",
+          "lib/cmake/kzqtools/kzqtoolsConfigVersion.cmake", "libkzqtools.dll.a",
+          "svcremove.exe"}) {
         expected.push_back(name + "/" + file);
     }
     EXPECT_EQ(lines(command_output("unzip -Z1 '" + archive("") + "'")), expected);
@@ -138,8 +140,10 @@ TEST_P(ReleasePackage, ChecksumsMatchEveryFileAndBothArchives) {
     for (const std::string &line : lines(read_bytes(unpacked + "/SHA256SUMS"))) {
         listed.insert(line.substr(line.find("  ") + 2));
     }
+    // Every file, in the folders of the archive too, by its path inside the archive.
     std::set<std::string> files;
-    for (const std::string &line : lines(command_output("ls '" + unpacked + "'"))) {
+    for (const std::string &line :
+         lines(command_output("cd '" + unpacked + "' && find . -type f | cut -c3-"))) {
         if (line != "SHA256SUMS" && line.find(".debug") == std::string::npos) {
             files.insert(line);
         }

@@ -32,7 +32,8 @@ for preset in "$@"; do
     build "$first" "$preset"
     (umask 027 && TZ=NZST-12 build "$second" "$preset")
     files=$(cd "$first/build/$preset" &&
-        ls bin/* lib/kzqtools.lib lib/libkzqtools.dll.a package/*.zip package/SHA256SUMS)
+        ls bin/* lib/kzqtools.lib lib/libkzqtools.dll.a kzqtoolsConfigVersion.cmake \
+            package/*.zip package/SHA256SUMS)
     for file in $files; do
         if cmp -s "$first/build/$preset/$file" "$second/build/$preset/$file"; then
             echo "same     $(cd "$first/build/$preset" && sha256sum "$file")"
