@@ -16,9 +16,10 @@
  *    whichever thread set it last, and any reload of a segment register (at sigreturn, in
  *    Wine's system calls) picks up another thread's TLS (%gs) or TEB (%fs). Every thread's %gs
  *    therefore gets an LDT entry of its own (the main thread's at load, each new thread's as it
- *    starts), and the free TLS entries of the GDT are filled, so that Wine's set_thread_area()
- *    with entry -1 fails and Wine falls back to its per-thread LDT entries for %fs. Wine then
- *    also leaves the LDT's first 512 entries to the C library, which is where ours lie.
+ *    starts, given up only once the thread is gone), and the free TLS entries of the GDT are
+ *    filled, so that Wine's set_thread_area() with entry -1 fails and Wine falls back to its
+ *    per-thread LDT entries for %fs. Wine then also leaves the LDT's first 512 entries to the C
+ *    library, which is where ours lie.
  *
  * 4. Emulated, a process takes long to end: the C library's exit() runs the finalisers of every
  *    library loaded, each translated anew. Wine's server gives a process whose last thread has
@@ -132,6 +133,14 @@ static int is_fault_signal(int sig)
     return sig == SIGSEGV || sig == SIGBUS || sig == SIGILL || sig == SIGTRAP || sig == SIGFPE;
 }
 
+/* A handler that the signal's delivery calls: with SA_SIGINFO, sa_sigaction shares its storage
+ * with sa_handler, so SIG_DFL and SIG_IGN given with that flag are dispositions, not functions. */
+static int calls_a_function(const struct sigaction *act)
+{
+    return (act->sa_flags & SA_SIGINFO) && act->sa_handler != SIG_DFL &&
+           act->sa_handler != SIG_IGN;
+}
+
 /* Installs a handler that takes a siginfo_t through with_trap_number; reports it as installed. */
 int sigaction(int sig, const struct sigaction *act, struct sigaction *old)
 {
@@ -142,7 +151,7 @@ int sigaction(int sig, const struct sigaction *act, struct sigaction *old)
         return next(sig, act, old);
     info_handler previous = installed[sig];
     struct sigaction wrapped;
-    if (act && (act->sa_flags & SA_SIGINFO)) {
+    if (act && calls_a_function(act)) {
         wrapped = *act;
         wrapped.sa_sigaction = with_trap_number;
         installed[sig] = act->sa_sigaction;
@@ -162,9 +171,51 @@ enum { FIRST_TLS_ENTRY = 6, LAST_TLS_ENTRY = 8,
        /* Wine leaves entries below 512 to the C library once %gs is an LDT selector. */
        FIRST_OWN_ENTRY = 16, OWN_ENTRIES = 512 - FIRST_OWN_ENTRY };
 
+/* The kernel's id of the thread whose %gs each of our entries is, 0 where the entry is free.
+ * A thread runs on its %gs to its very last instruction: the C library's thread-specific-data
+ * destructors and exit code use it, and the return from any signal that arrives meanwhile loads
+ * it again. No point inside a thread is late enough to give its entry up, so an entry stays
+ * taken after its thread ends, until an allocation that finds none free asks the kernel which
+ * owners are gone. */
 static pthread_mutex_t entries_lock = PTHREAD_MUTEX_INITIALIZER;
-static unsigned char entry_in_use[OWN_ENTRIES];
-static pthread_key_t entry_key;
+static pid_t entry_owner[OWN_ENTRIES];
+
+static pid_t current_thread_id(void)
+{
+    return (pid_t)syscall(SYS_gettid);
+}
+
+/* Whether no thread of this process has the id any longer: a signal 0 to it finds none. Where
+ * the kernel has given the id to a new thread of the process, the entry stays taken until that
+ * thread is gone too, which wastes an entry for a while but never frees one in use. */
+static int thread_is_gone(pid_t thread)
+{
+    return syscall(SYS_tgkill, getpid(), thread, 0) != 0 && errno == ESRCH;
+}
+
+static int free_entry(void)
+{
+    for (int index = 0; index < OWN_ENTRIES; ++index)
+        if (entry_owner[index] == 0)
+            return index;
+    return -1;
+}
+
+/* Takes an entry for the calling thread: its index, or -1 where none is free. Called with
+ * entries_lock held. */
+static int take_entry(void)
+{
+    int index = free_entry();
+    if (index < 0) {
+        for (int each = 0; each < OWN_ENTRIES; ++each)
+            if (thread_is_gone(entry_owner[each]))
+                entry_owner[each] = 0;
+        index = free_entry();
+    }
+    if (index >= 0)
+        entry_owner[index] = current_thread_id();
+    return index;
+}
 
 static struct user_desc data_segment(unsigned entry, uintptr_t base)
 {
@@ -204,29 +255,37 @@ static void move_gs_to_ldt(void)
 {
     uintptr_t base = thread_base();
     pthread_mutex_lock(&entries_lock);
-    int index = 0;
-    while (index < OWN_ENTRIES && entry_in_use[index])
-        ++index;
-    if (index < OWN_ENTRIES)
-        entry_in_use[index] = 1;
-    pthread_mutex_unlock(&entries_lock);
-    if (index == OWN_ENTRIES)
-        return;
-    unsigned entry = FIRST_OWN_ENTRY + index;
-    struct user_desc desc = data_segment(entry, base);
-    if (syscall(SYS_modify_ldt, 1, &desc, sizeof desc) != 0) {
-        entry_in_use[index] = 0;
-        return;
+    int index = take_entry();
+    if (index >= 0) {
+        unsigned entry = FIRST_OWN_ENTRY + index;
+        struct user_desc desc = data_segment(entry, base);
+        if (syscall(SYS_modify_ldt, 1, &desc, sizeof desc) == 0)
+            load_gs((unsigned short)(entry << 3 | 7));
+        else
+            entry_owner[index] = 0;
     }
-    load_gs((unsigned short)(entry << 3 | 7));
-    pthread_setspecific(entry_key, (void *)(uintptr_t)(index + 1));
+    pthread_mutex_unlock(&entries_lock);
 }
 
-static void release_entry(void *value)
+/* A forked child runs on the entry of the thread that forked, under a new thread id; the entries
+ * of the parent's other threads, which the child does not have, are seen to be gone by their
+ * ids. The lock is held across the fork so that the child's copy of it is free. */
+static void lock_entries(void)
 {
-    int index = (int)(uintptr_t)value - 1;
     pthread_mutex_lock(&entries_lock);
-    entry_in_use[index] = 0;
+}
+
+static void unlock_entries(void)
+{
+    pthread_mutex_unlock(&entries_lock);
+}
+
+static void own_entry_in_child(void)
+{
+    unsigned short selector = gs_selector();
+    unsigned entry = selector >> 3;
+    if ((selector & 4) && entry >= FIRST_OWN_ENTRY && entry < FIRST_OWN_ENTRY + OWN_ENTRIES)
+        entry_owner[entry - FIRST_OWN_ENTRY] = current_thread_id();
     pthread_mutex_unlock(&entries_lock);
 }
 
@@ -290,7 +349,7 @@ __attribute__((constructor)) static void set_up_guest(void)
 {
     /* The 64-bit processes of a run (wineserver, shells) must not see this library. */
     unsetenv("LD_PRELOAD");
-    pthread_key_create(&entry_key, release_entry);
+    pthread_atfork(lock_entries, unlock_entries, own_entry_in_child);
     move_gs_to_ldt();
     for (unsigned entry = FIRST_TLS_ENTRY; entry <= LAST_TLS_ENTRY; ++entry) {
         struct user_desc desc = data_segment(-1, 0);

@@ -5,11 +5,14 @@
 #define _GNU_SOURCE
 #include <errno.h>
 #include <pthread.h>
+#include <semaphore.h>
 #include <signal.h>
 #include <stdio.h>
 #include <string.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/ucontext.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #ifndef MAP_FIXED_NOREPLACE
@@ -24,6 +27,26 @@ static void check(int ok, const char *what)
         printf("FAILED: %s\n", what);
         ++failures;
     }
+}
+
+/* Runs `body` in a child process, without core files; the child's wait status. A fault in the
+ * child, which the default disposition of SIGSEGV ends there, then fails the check that looks
+ * at the status instead of ending the checks. */
+static int status_in_child(void (*body)(void))
+{
+    fflush(stdout);
+    pid_t child = fork();
+    if (child == 0) {
+        struct rlimit no_core = {0, 0};
+        setrlimit(RLIMIT_CORE, &no_core);
+        signal(SIGSEGV, SIG_DFL);
+        body();
+        _exit(0);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child)
+        return -1;
+    return status;
 }
 
 /* 1. A mapping that may not replace another fails where the address is taken. */
@@ -74,38 +97,88 @@ static void trap_number(void)
     munmap((void *)page, 4096);
 }
 
+/* 2. SIG_DFL and SIG_IGN given with SA_SIGINFO are dispositions, not handlers to call. */
+static void set_disposition(int sig, void (*disposition)(int))
+{
+    struct sigaction action;
+    memset(&action, 0, sizeof action);
+    action.sa_handler = disposition;
+    action.sa_flags = SA_SIGINFO;
+    sigaction(sig, &action, NULL);
+}
+
+static void ignore_a_trap(void)
+{
+    set_disposition(SIGTRAP, SIG_IGN);
+    raise(SIGTRAP);
+}
+
+static void take_the_default_for_a_floating_point_error(void)
+{
+    set_disposition(SIGFPE, SIG_DFL);
+    raise(SIGFPE);
+}
+
+static void dispositions(void)
+{
+    int status = status_in_child(ignore_a_trap);
+    check(WIFEXITED(status) && WEXITSTATUS(status) == 0,
+          "SIGTRAP set to SIG_IGN with SA_SIGINFO is ignored");
+    status = status_in_child(take_the_default_for_a_floating_point_error);
+    check(WIFSIGNALED(status) && WTERMSIG(status) == SIGFPE,
+          "SIGFPE set to SIG_DFL with SA_SIGINFO ends the process by SIGFPE");
+}
+
 /* 3. Each thread keeps its own thread-local storage across signals, whose return reloads %gs. */
 static __thread volatile int own_value;
-static volatile int stop_threads;
 
 static void on_signal(int sig) { (void)sig; }
 
-static void *keep_own_value(void *param)
+/* Whether the calling thread's thread-local value stays `value` across signals. */
+static int keeps_across_signals(int value)
 {
-    int value = (int)(long)param;
-    own_value = value;
     int kept = 1;
     for (int round = 0; round < 2000 && kept; ++round) {
         raise(SIGUSR1);
         kept = own_value == value;
     }
-    return (void *)(long)kept;
+    return kept;
+}
+
+static void *keep_own_value(void *param)
+{
+    int value = (int)(long)param;
+    own_value = value;
+    return (void *)(long)keeps_across_signals(value);
+}
+
+static void *end_at_once(void *param)
+{
+    return param;
+}
+
+/* Starts and ends more threads, one after another, than the LDT has entries for them, so that
+ * the threads started afterwards get entries that ended threads held. */
+static void use_every_entry(void)
+{
+    for (int i = 0; i < 600; ++i) {
+        pthread_t thread;
+        if (pthread_create(&thread, NULL, end_at_once, NULL) == 0)
+            pthread_join(thread, NULL);
+    }
 }
 
 static void thread_storage(void)
 {
     signal(SIGUSR1, on_signal);
+    use_every_entry();
     pthread_t threads[4];
     for (long i = 0; i < 4; ++i)
         check(pthread_create(&threads[i], NULL, keep_own_value, (void *)(i + 1)) == 0,
               "a thread starts");
     own_value = 100;
-    int kept = 1;
-    for (int round = 0; round < 2000 && kept; ++round) {
-        raise(SIGUSR1);
-        kept = own_value == 100;
-    }
-    check(kept, "the first thread keeps its thread-local value across signals");
+    check(keeps_across_signals(100),
+          "the first thread keeps its thread-local value across signals");
     for (int i = 0; i < 4; ++i) {
         void *result = NULL;
         pthread_join(threads[i], &result);
@@ -113,11 +186,88 @@ static void thread_storage(void)
     }
 }
 
+/* 3. A thread that is ending still runs on its own %gs, so a thread started meanwhile must not
+ * take its entry. The ending thread looks at its thread-local value, across a signal, from a
+ * destructor of its thread-specific data while a second thread has just started: that destructor
+ * runs after those of every key made before it, the preloaded library's included. */
+static pthread_key_t ending_key;
+static sem_t ending, started, looked;
+static volatile int kept_while_ending;
+
+static void look_while_ending(void *value)
+{
+    (void)value;
+    sem_post(&ending);
+    sem_wait(&started);
+    raise(SIGUSR1);
+    kept_while_ending = own_value == 1;
+    sem_post(&looked);
+}
+
+static void *end_and_look(void *param)
+{
+    own_value = 1;
+    pthread_setspecific(ending_key, param);
+    return NULL;
+}
+
+static void *start_while_another_ends(void *param)
+{
+    own_value = 2;
+    sem_post(&started);
+    sem_wait(&looked);
+    return param;
+}
+
+static void look_from_an_ending_thread(void)
+{
+    signal(SIGUSR1, on_signal);
+    sem_init(&ending, 0, 0);
+    sem_init(&started, 0, 0);
+    sem_init(&looked, 0, 0);
+    pthread_key_create(&ending_key, look_while_ending);
+    pthread_t ender, starter;
+    if (pthread_create(&ender, NULL, end_and_look, &ending_key) != 0)
+        _exit(2);
+    sem_wait(&ending);
+    if (pthread_create(&starter, NULL, start_while_another_ends, NULL) != 0)
+        _exit(2);
+    pthread_join(ender, NULL);
+    pthread_join(starter, NULL);
+    _exit(kept_while_ending ? 0 : 1);
+}
+
+static void ending_thread(void)
+{
+    int status = status_in_child(look_from_an_ending_thread);
+    check(WIFEXITED(status) && WEXITSTATUS(status) == 0,
+          "an ending thread keeps its thread-local value while another starts");
+}
+
+/* 3. A forked child runs on the entry of the thread that forked, under another thread id, and
+ * keeps it while the threads it starts take the entries that ended threads held. */
+static void keep_own_value_after_a_fork(void)
+{
+    own_value = 3;
+    use_every_entry();
+    _exit(keeps_across_signals(3) ? 0 : 1);
+}
+
+static void forked_child(void)
+{
+    int status = status_in_child(keep_own_value_after_a_fork);
+    check(WIFEXITED(status) && WEXITSTATUS(status) == 0,
+          "a forked child keeps its thread-local value once its threads reuse entries");
+}
+
 int main(void)
 {
     map_fixed_noreplace();
     trap_number();
+    dispositions();
     thread_storage();
+    ending_thread();
+    forked_child();
     if (failures == 0)
         puts("guest library: all checks passed");
     return failures == 0 ? 0 : 1;

@@ -1,7 +1,8 @@
 // kzqdump as a user meets it on the command line: the usage when asked for or after a wrong
 // command line, "--" before a file whose name starts with '-', and the system's reason when the
-// library cannot open or read a file, each with its exit status. kzqdump runs in a folder of
-// the test's own, so that files are named as a user in that folder would name them.
+// library cannot open or read a file, each with its exit status; natively also that it loads the
+// library from its own folder only. kzqdump runs in a folder of the test's own, so that files are
+// named as a user in that folder would name them.
 #include "process.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include <windows.h>
 #else
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <linux/capability.h>
 #include <sys/prctl.h>
@@ -194,6 +196,24 @@ TEST_F(KzqdumpInAFolder, NamesMissingRights) {
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "kzqdump: locked.reg: KZQ_ERR_FILE_OPEN: " + reason(EACCES) + "\n");
     EXPECT_EQ(run.exitCode, 1u);
+}
+
+// kzqdump loads the library beside it and from no other folder, not even from one that
+// LD_LIBRARY_PATH names, where a library of its name lies that lacks the four exports.
+TEST_F(KzqdumpInAFolder, LoadsTheLibraryFromItsOwnFolderOnly) {
+    const char *inherited = std::getenv("LD_LIBRARY_PATH");
+    const std::string previous = inherited == nullptr ? "" : inherited;
+    setenv("LD_LIBRARY_PATH", KZQ_PLANTED_LIBRARY_DIR, 1);
+    kzq_test::ProcessResult run = KzqdumpInAFolder::run({"--", "--json"});
+    if (inherited == nullptr) {
+        unsetenv("LD_LIBRARY_PATH");
+    } else {
+        setenv("LD_LIBRARY_PATH", previous.c_str(), 1);
+    }
+    ASSERT_TRUE(run.started);
+    EXPECT_EQ(run.out, example_);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.exitCode, 0u);
 }
 #endif
 

@@ -1,6 +1,6 @@
-// Loads kzqtools the way any host does: from the program's own folder (on Windows by its full
-// path there), with each of the four exports resolved by name once. kzqdump, the benchmark and
-// the tests reach the library through it.
+// Loads kzqtools the way any host should: by its full path in the program's own folder, with
+// each of the four exports resolved by name once. kzqdump, the benchmark and the tests reach the
+// library through it.
 #ifndef KZQ_HOST_LIBRARY_H
 #define KZQ_HOST_LIBRARY_H
 

@@ -8,7 +8,8 @@ namespace kzq_host {
 
 extern const char kLibraryFileName[];
 
-// Loads the library that lies beside this program; null when it cannot be loaded.
+// Loads the library that lies beside this program, by its full path there and from no other
+// folder; null when it cannot be loaded.
 void *load_module();
 // The address of an export, or null.
 void *find_export(void *module, const char *name);
