@@ -117,9 +117,10 @@ protected:
 
 TEST_P(ReleasePackage, ArchivesHoldTheReleaseFilesInSortedOrder) {
     std::vector<std::string> expected;
-    for (const char *file : {"README.txt", "SHA256SUMS", "kzqdump.exe", "kzqtools.cs",
-                             "kzqtools.def", "kzqtools.dll", "kzqtools.h", "kzqtools.lib",
-                             "kzqtools.pas", "libkzqtools.dll.a", "svcremove.exe"}) {
+    for (const char *file : {"README.txt", "SHA256SUMS", "import-reg.nsi", "kzqdump.exe",
+                             "kzqtools.cs", "kzqtools.def", "kzqtools.dll", "kzqtools.h",
+                             "kzqtools.lib", "kzqtools.nsh", "kzqtools.pas", "libkzqtools.dll.a",
+                             "svcremove.exe"}) {
         expected.push_back(name + "/" + file);
     }
     EXPECT_EQ(lines(command_output("unzip -Z1 '" + archive("") + "'")), expected);
