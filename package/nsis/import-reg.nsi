@@ -76,7 +76,7 @@ RequestExecutionLevel user
 !define ERROR_FILE_NOT_FOUND 2
 !define KEY_ALL_ACCESS 0xF003F
 !define KEY_READ 0x20019
-; A value's name widened: the library's name buffer in UTF-16.
+; The library's name buffer widened to UTF-16.
 !define /math WIDE_NAME_BYTES ${KZQ_TEXT_BYTES} * 2
 
 Var ExportFile
@@ -86,6 +86,7 @@ Var Key      ; the key that the values go to, or 0
 Var KeyState ; "open", "deleted" (the values after [-key] are ignored) or "failed"
 Var Failures
 Var Log      ; the handle of the /LOG= file, or ""
+Var Wide     ; room for a key's path or a value's name widened to UTF-16
 
 ; Leaves 1 in $Utf16 when the export starts with FF FE, 0 otherwise.
 Function DetectEncoding
@@ -127,6 +128,13 @@ FunctionEnd
     Push `${text}`
     Call Failed
 !macroend
+
+; Widens the 8-bit text at address $R9 from the ANSI code page into $Wide. The registry's ANSI
+; functions widen a value's name and data the same way, but refuse a key's path of more than a
+; few hundred characters, which the wide ones take.
+Function Widen
+    System::Call "kernel32::MultiByteToWideChar(i 0, i 0, p $R9, i -1, p $Wide, i ${KZQ_TEXT_BYTES})"
+FunctionEnd
 
 ; Finds the root of the key in $KzqName: leaves in $R1 the root's handle (0 for an unknown root),
 ; in $R2 the root's keyword for DeleteRegKey, and in $R3 the offset in $KzqNameBuffer of the
@@ -183,7 +191,8 @@ Function DeleteKey
         Return
     ${EndIf}
     IntPtrOp $R9 $KzqNameBuffer + $R3
-    System::Call "advapi32::RegOpenKeyExA(p $R1, p $R9, i 0, i ${KEY_READ}, *p .r1) i .r0"
+    Call Widen
+    System::Call "advapi32::RegOpenKeyExW(p $R1, p $Wide, i 0, i ${KEY_READ}, *p .r1) i .r0"
     ${If} $0 = ${ERROR_FILE_NOT_FOUND}
         Return
     ${EndIf}
@@ -233,7 +242,8 @@ Function ImportKey
     ${Else}
         ; The whole path, from the library's buffer.
         IntPtrOp $R9 $KzqNameBuffer + $R3
-        System::Call "advapi32::RegCreateKeyExA(p $R1, p $R9, i 0, p 0, i 0, i ${KEY_ALL_ACCESS}, p 0, *p .r1, p 0) i .r0"
+        Call Widen
+        System::Call "advapi32::RegCreateKeyExW(p $R1, p $Wide, i 0, p 0, i 0, i ${KEY_ALL_ACCESS}, p 0, *p .r1, p 0) i .r0"
         ${If} $0 = 0
             StrCpy $Key $1
             StrCpy $KeyState open
@@ -244,24 +254,34 @@ Function ImportKey
 FunctionEnd
 
 ; Stores $R1 bytes at $R2 as the value of type $R0 named in the library's name buffer, and counts
-; a failure.
+; a failure. With $R3 = 1 the bytes are a hex value's, stored as they are.
 Function SetValue
-    ; RegSetValueExA widens the texts of REG_SZ, REG_EXPAND_SZ and REG_MULTI_SZ from the ANSI code
-    ; page; a UTF-16LE export's bytes of these types are already wide, so they take the wide
+    ; RegSetValueExA widens the data of REG_SZ, REG_EXPAND_SZ and REG_MULTI_SZ from the ANSI code
+    ; page, as the registry editor widens a string and these types' hex bytes from an 8-bit
+    ; export. A UTF-16LE export's hex bytes of these types are wide already: they take the wide
     ; function, with the name widened.
-    StrCpy $R3 0
     ${If} $Utf16 = 1
+    ${AndIf} $R3 = 1
         ${If} $R0 = ${REG_SZ}
         ${OrIf} $R0 = ${REG_EXPAND_SZ}
         ${OrIf} $R0 = ${REG_MULTI_SZ}
-            System::Alloc ${WIDE_NAME_BYTES}
-            Pop $R3
+            StrCpy $R3 2
         ${EndIf}
     ${EndIf}
-    ${If} $R3 <> 0
-        System::Call "kernel32::MultiByteToWideChar(i 0, i 0, p $KzqNameBuffer, i -1, p $R3, i ${KZQ_TEXT_BYTES}) i .r0"
-        System::Call "advapi32::RegSetValueExW(p $Key, p $R3, i 0, i $R0, p $R2, i $R1) i .r0"
-        System::Free $R3
+    ${If} $R3 = 2
+        StrCpy $R9 $KzqNameBuffer
+        Call Widen
+        ; The bytes go into zeroed memory two bytes longer: where they do not end in a zero
+        ; character, the wide function looks at the character after them and adds it when it is
+        ; zero, as it does for the registry editor, whose data has zeros after it.
+        IntOp $R4 $R1 + 2
+        System::Alloc $R4
+        Pop $R4
+        ${If} $R1 > 0
+            System::Copy /$R1 $R4 $R2
+        ${EndIf}
+        System::Call "advapi32::RegSetValueExW(p $Key, p $Wide, i 0, i $R0, p $R4, i $R1) i .r0"
+        System::Free $R4
     ${Else}
         System::Call "advapi32::RegSetValueExA(p $Key, p $KzqNameBuffer, i 0, i $R0, p $R2, i $R1) i .r0"
     ${EndIf}
@@ -283,6 +303,7 @@ Function ImportValue
         StrCpy $R0 ${REG_SZ}
         IntOp $R1 $1 + 1
         StrCpy $R2 $KzqDataBuffer
+        StrCpy $R3 0
         Call SetValue
     ${ElseIf} $KzqType S== "-"
         System::Call "advapi32::RegDeleteValueA(p $Key, p $KzqNameBuffer) i .r0"
@@ -296,6 +317,7 @@ Function ImportValue
         StrCpy $R0 ${REG_DWORD}
         StrCpy $R1 4
         StrCpy $R2 $2
+        StrCpy $R3 0
         Call SetValue
         System::Free $2
     ${ElseIf} $KzqByteCount <> ${KZQ_NO_BYTES}
@@ -312,6 +334,7 @@ Function ImportValue
         ${EndIf}
         StrCpy $R1 $KzqByteCount
         StrCpy $R2 $KzqDataBuffer
+        StrCpy $R3 1
         Call SetValue
     ${Else}
         !insertmacro FAILED `"$KzqName": the type $KzqType`
@@ -342,6 +365,8 @@ Section
         Goto done
     ${EndIf}
     StrCpy $BaseKey $1
+    System::Alloc ${WIDE_NAME_BYTES}
+    Pop $Wide
 
     !insertmacro KZQ_OPEN $ExportFile
     ${If} $KzqResult = ${KZQ_SUCCESS}
@@ -360,6 +385,7 @@ Section
         System::Call "advapi32::RegCloseKey(p $Key)"
     ${EndIf}
     System::Call "advapi32::RegCloseKey(p $BaseKey)"
+    System::Free $Wide
     !insertmacro KZQ_CLOSE
 
     ${If} $1 != "0x1000000F" ; KZQ_END_OF_FILE
