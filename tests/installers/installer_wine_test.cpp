@@ -336,9 +336,11 @@ TEST_P(FixtureImports, EqualTheRegistryEditors) {
 
 // The well-formed fixtures: keys, defaults, strings with escapes, dwords, hex values of every
 // kind wrapped over lines, 8-bit and UTF-16LE; deletions of keys and values; and
-// texts longer than an installer's variable holds. (The line end fixtures hold a lone carriage
-// return inside a string, which the library keeps and the registry editor takes for the end of
-// the line, so that it drops the value.)
+// texts longer than an installer's variable holds. The other fixtures hold lines that no registry
+// editor writes, which it and the library read differently: a lone carriage return inside a
+// string (the line end fixtures), which the library keeps and the editor takes for the end of the
+// line, dropping the value; blanks around "=" or after a value, a line without "=" (escapes), an
+// indented key line or one without its "]" (key paths).
 const ImportCase kFixtures[] = {
     {"Example", kzq_test::data_file("example.reg")},
     {"ImportValues", kzq_test::data_file("import_values.reg")},
@@ -346,6 +348,7 @@ const ImportCase kFixtures[] = {
     {"HexWrapped3000", kzq_test::data_file("hex_wrapped_3000.reg")},
     {"Hex6000Bytes", kzq_test::data_file("hex_6000_bytes.reg")},
     {"NoFinalLineFeed", kzq_test::data_file("no_final_line_feed.reg")},
+    {"Utf16le", kzq_test::data_file("utf16le.reg")},
     {"DeletionsAndTypes", kInstallerData + "/deletions_and_types.reg"},
     {"DeletionsAndTypesUtf16le", kInstallerData + "/deletions_and_types_utf16le.reg"},
     {"LongTexts", kInstallerData + "/long_texts.reg"},
