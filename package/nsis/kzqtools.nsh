@@ -122,7 +122,9 @@ Var _KzqIntegers
         ${IfNot} ${FileExists} "$PLUGINSDIR\kzqtools.dll"
             File "/oname=$PLUGINSDIR\kzqtools.dll" "${KZQ_PACKAGE_DIR}\kzqtools.dll"
         ${EndIf}
-        System::Call "kernel32::LoadLibrary(t '$PLUGINSDIR\kzqtools.dll') p .s"
+        ; Paths go by the stack, so that no character of theirs can end a quoted text.
+        Push "$PLUGINSDIR\kzqtools.dll"
+        System::Call "kernel32::LoadLibrary(t s) p .s"
         Pop $_KzqModule
     ${EndIf}
     ${If} $_KzqModule == 0
@@ -156,7 +158,8 @@ Var _KzqIntegers
     ${If} $_KzqOpenFunction == 0
         StrCpy $KzqResult ${KZQ_ERR_FILE_OPEN}
     ${Else}
-        System::Call "::$_KzqOpenFunction(m `${file}`) i .s ?c"
+        Push `${file}`
+        System::Call "::$_KzqOpenFunction(m s) i .s ?c"
         Pop $KzqResult
     ${EndIf}
 !macroend

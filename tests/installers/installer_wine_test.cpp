@@ -508,6 +508,16 @@ INSTANTIATE_TEST_SUITE_P(
         return name + (std::string(std::get<1>(row.param)) == "read-entries" ? "Unicode" : "Ansi");
     });
 
+TEST(IncludeOpen, GivesTheLibrarysResultForAFileThatCannotBeOpened) {
+    std::string out = kzq_test::temporary_path("kzq-entries-missing.txt");
+    kzq_test::ProcessResult run = kzq_test::run_process(
+        {installer("read-entries"), "/REG=" + windows_path(kInstallerData + "/missing.reg"),
+         "/OUT=" + out});
+    ASSERT_TRUE(run.started);
+    EXPECT_EQ(kzq_test::read_file(out), "end 10000002\r\n") << "KZQ_ERR_FILE_OPEN, and no entry";
+    DeleteFileA(out.c_str());
+}
+
 // ---- svcremove through the include ----
 
 kzq_test::ProcessResult sc(const std::vector<std::string> &arguments) {
