@@ -15,6 +15,12 @@ if(NOT WIN32)
 endif()
 
 install(TARGETS svcremove RUNTIME DESTINATION . COMPONENT kzq_runtime)
+# For NSIS installers: the include that packs and calls the library and svcremove, and the
+# example installer that imports a registry export with it.
+set(kzq_nsis_files
+    ${PROJECT_SOURCE_DIR}/package/nsis/kzqtools.nsh
+    ${PROJECT_SOURCE_DIR}/package/nsis/import-reg.nsi)
+install(FILES ${kzq_nsis_files} DESTINATION . COMPONENT kzq_runtime)
 math(EXPR KZQ_PACKAGE_BITS "${CMAKE_SIZEOF_VOID_P} * 8")
 configure_file(${PROJECT_SOURCE_DIR}/package/README.txt.in ${CMAKE_BINARY_DIR}/README.txt @ONLY)
 install(FILES ${KZQ_MSVC_IMPORT_LIBRARY} ${CMAKE_BINARY_DIR}/README.txt
@@ -43,7 +49,7 @@ add_custom_command(
     DEPENDS ${shipped} kzqtools_msvc_import_library ${KZQ_MSVC_IMPORT_LIBRARY}
         ${PROJECT_SOURCE_DIR}/package/make-archives.sh ${CMAKE_BINARY_DIR}/README.txt
         ${kzq_cmake_config} ${kzq_cmake_config_version}
-        ${kzq_declarations}
+        ${kzq_declarations} ${kzq_nsis_files}
         ${PROJECT_SOURCE_DIR}/kzqtools/kzqtools.def
     VERBATIM)
 add_custom_target(kzq_archives ALL DEPENDS ${archives})

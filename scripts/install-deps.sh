@@ -6,6 +6,8 @@ set -eu
 packages="cmake ninja-build g++ clang libclang-rt-dev googletest libgtest-dev
 g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-win32 wine64 binutils-mingw-w64-i686
 llvm lld zip unzip mono-mcs mono-runtime fp-compiler"
+# makensis builds NSIS installers from the shipped kzqtools.nsh and import-reg.nsi for the tests.
+packages="$packages nsis"
 # Where the kernel runs no 32-bit programs, Wine's 32-bit loader runs under qemu-i386 with a
 # guest library of ours, built with gcc -m32, and so do the native 32-bit build's tests.
 packages="$packages qemu-user gcc-multilib g++-multilib"

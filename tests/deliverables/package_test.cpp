@@ -118,8 +118,9 @@ protected:
 TEST_P(ReleasePackage, ArchivesHoldTheReleaseFilesInSortedOrder) {
     std::vector<std::string> expected;
     for (const char *file :
-         {"README.txt", "SHA256SUMS", "kzqdump.exe", "kzqtools.cs", "kzqtools.def", "kzqtools.dll",
-          "kzqtools.h", "kzqtools.lib", "kzqtools.pas", "lib/cmake/kzqtools/kzqtoolsConfig.cmake",
+         {"README.txt", "SHA256SUMS", "import-reg.nsi", "kzqdump.exe", "kzqtools.cs",
+          "kzqtools.def", "kzqtools.dll", "kzqtools.h", "kzqtools.lib", "kzqtools.nsh",
+          "kzqtools.pas", "lib/cmake/kzqtools/kzqtoolsConfig.cmake",
           "lib/cmake/kzqtools/kzqtoolsConfigVersion.cmake", "libkzqtools.dll.a",
           "svcremove.exe"}) {
         expected.push_back(name + "/" + file);

@@ -1,0 +1,24 @@
+# Builds the README's NSIS example with makensis as a reader of the README would: the script in
+# the unpacked 32-bit package's folder, beside the include, with a settings.reg to pack. Any
+# warning fails it.
+#   cmake -DREADME=FILE -DMAKENSIS=MAKENSIS -DPACKAGE=DIR -DSETTINGS=FILE -DWORK=DIR
+#         -P readme_example.cmake
+file(READ "${README}" readme)
+string(FIND "${readme}" "```nsis\n" start)
+if(start EQUAL -1)
+    message(FATAL_ERROR "no NSIS example in ${README}")
+endif()
+math(EXPR start "${start} + 8")
+string(SUBSTRING "${readme}" ${start} -1 rest)
+string(FIND "${rest}" "\n```" length)
+string(SUBSTRING "${rest}" 0 ${length} example)
+
+file(REMOVE_RECURSE "${WORK}")
+file(COPY "${PACKAGE}/" DESTINATION "${WORK}")
+file(COPY_FILE "${SETTINGS}" "${WORK}/settings.reg")
+file(WRITE "${WORK}/readme_example.nsi" "${example}\n")
+execute_process(COMMAND "${MAKENSIS}" -V2 -WX readme_example.nsi
+    WORKING_DIRECTORY "${WORK}" RESULT_VARIABLE result)
+if(NOT result EQUAL 0 OR NOT EXISTS "${WORK}/settings-import.exe")
+    message(FATAL_ERROR "the README's NSIS example does not build")
+endif()
