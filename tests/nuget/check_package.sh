@@ -1,0 +1,54 @@
+#!/bin/sh
+# Reads the NuGet package as a feed or a restore receives it and checks its native libraries:
+#   check_package.sh NUPKG WIN32_ARCHIVE WIN64_ARCHIVE
+# runtimes/win-x86/native/kzqtools.dll must be an i386 image and runtimes/win-x64/native/
+# kzqtools.dll an AMD64 one, each byte for byte the kzqtools.dll of that build's release archive;
+# and the README that the manifest names must be in the package. Names each fault it finds.
+set -eu
+package=$1
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+# The machine field of a PE image's file header, which the DOS header's e_lfanew points to.
+machine() {
+    header=$(od -An -t u4 --endian=little -j 60 -N 4 "$1" | tr -d ' ')
+    signature=$(od -An -t x1 -j "$header" -N 4 "$1" | tr -d ' ')
+    if [ "$signature" != 50450000 ]; then
+        echo "no PE image"
+        return
+    fi
+    case $(od -An -t x2 --endian=little -j $((header + 4)) -N 2 "$1" | tr -d ' ') in
+    014c) echo i386 ;;
+    8664) echo AMD64 ;;
+    *) echo "machine $(od -An -t x2 --endian=little -j $((header + 4)) -N 2 "$1")" ;;
+    esac
+}
+
+failed=0
+for entry in "x86 i386 $2" "x64 AMD64 $3"; do
+    set -- $entry
+    inside="runtimes/win-$1/native/kzqtools.dll"
+    if ! unzip -p "$package" "$inside" >"$scratch/packaged" 2>/dev/null || [ ! -s "$scratch/packaged" ]; then
+        echo "$inside: not in the package"
+        failed=1
+        continue
+    fi
+    found=$(machine "$scratch/packaged")
+    unzip -p "$3" "$(basename "$3" .zip)/kzqtools.dll" >"$scratch/archived"
+    if [ "$found" != "$2" ]; then
+        echo "$inside: $found, not $2"
+        failed=1
+    elif ! cmp -s "$scratch/packaged" "$scratch/archived"; then
+        echo "$inside: differs from the kzqtools.dll of $(basename "$3")"
+        failed=1
+    else
+        echo "$inside: $found, the same bytes as in $(basename "$3")"
+    fi
+done
+
+readme=$(unzip -p "$package" '*.nuspec' | sed -n 's|.*<readme>\(.*\)</readme>.*|\1|p')
+if [ -z "$readme" ] || ! unzip -l "$package" "$readme" >/dev/null 2>&1; then
+    echo "the manifest's README '$readme' is not in the package"
+    failed=1
+fi
+exit $failed
