@@ -2,10 +2,12 @@
 # Makes the NuGet package of both Windows builds from their release archives:
 #   make-nupkg.sh SOURCE_DIR VERSION WIN32_ARCHIVE WIN64_ARCHIVE OUT_DIR
 # OUT_DIR/Kzqtools.VERSION.nupkg holds the managed declarations (kzqtools.cs) compiled by Mono's
-# mcs as one assembly with its XML documentation (lib/net40), each archive's kzqtools.dll by
-# runtime identifier (runtimes/win-x86/native, runtimes/win-x64/native), the build rules that
-# put them beside a .NET Framework program (build/Kzqtools.targets), the package's README and
-# its manifest, whose release notes are this version's section of CHANGES.md.
+# mcs as one assembly with its XML documentation, lib/net40/Kzqtools.Net.dll (an assembly named
+# Kzqtools.dll beside the program would be the native kzqtools.dll to Windows, whose file names
+# ignore case); each archive's kzqtools.dll by runtime identifier (runtimes/win-x86/native,
+# runtimes/win-x64/native); the build rules that put them beside a .NET Framework program
+# (build/Kzqtools.targets); the package's README; and its manifest, whose release notes are this
+# version's section of CHANGES.md.
 #
 # The package is a zip in the current nuspec schema made the way the archives are made, so two
 # runs on the same inputs give the same bytes: every file gets the same time and mode, the
@@ -51,8 +53,8 @@ NOTES="$notes" awk -v version="$version" '
 sed "s/@VERSION@/$version/g" "$templates/AssemblyInfo.cs.in" >"$stage/AssemblyInfo.cs"
 
 mkdir -p "$stage/lib/net40" "$stage/build" "$stage/_rels"
-mcs -nologo -warnaserror -warn:4 -target:library -out:"$stage/lib/net40/Kzqtools.dll" \
-    -doc:"$stage/lib/net40/Kzqtools.xml" "$source/kzqtools/include/kzqtools.cs" \
+mcs -nologo -warnaserror -warn:4 -target:library -out:"$stage/lib/net40/Kzqtools.Net.dll" \
+    -doc:"$stage/lib/net40/Kzqtools.Net.xml" "$source/kzqtools/include/kzqtools.cs" \
     "$stage/AssemblyInfo.cs"
 rm "$stage/AssemblyInfo.cs"
 cp "$templates/Kzqtools.targets" "$stage/build/Kzqtools.targets"

@@ -9,31 +9,17 @@ package=$1
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
-# The machine field of a PE image's file header, which the DOS header's e_lfanew points to.
-machine() {
-    header=$(od -An -t u4 --endian=little -j 60 -N 4 "$1" | tr -d ' ')
-    signature=$(od -An -t x1 -j "$header" -N 4 "$1" | tr -d ' ')
-    if [ "$signature" != 50450000 ]; then
-        echo "no PE image"
-        return
-    fi
-    case $(od -An -t x2 --endian=little -j $((header + 4)) -N 2 "$1" | tr -d ' ') in
-    014c) echo i386 ;;
-    8664) echo AMD64 ;;
-    *) echo "machine $(od -An -t x2 --endian=little -j $((header + 4)) -N 2 "$1")" ;;
-    esac
-}
-
 failed=0
 for entry in "x86 i386 $2" "x64 AMD64 $3"; do
     set -- $entry
     inside="runtimes/win-$1/native/kzqtools.dll"
-    if ! unzip -p "$package" "$inside" >"$scratch/packaged" 2>/dev/null || [ ! -s "$scratch/packaged" ]; then
+    if ! unzip -p "$package" "$inside" >"$scratch/packaged" 2>/dev/null ||
+        [ ! -s "$scratch/packaged" ]; then
         echo "$inside: not in the package"
         failed=1
         continue
     fi
-    found=$(machine "$scratch/packaged")
+    found=$(sh "$(dirname "$0")/pe_machine.sh" "$scratch/packaged")
     unzip -p "$3" "$(basename "$3" .zip)/kzqtools.dll" >"$scratch/archived"
     if [ "$found" != "$2" ]; then
         echo "$inside: $found, not $2"

@@ -1,45 +1,23 @@
 #!/bin/sh
-# Restores the NuGet package with Debian's nuget (on Mono) from the folder that holds it into a
-# clean folder, as a .NET Framework project's packages.config does, builds the C# host against
-# the restored assembly with Mono's mcs, and runs it as a build lays it out (the assembly copied
-# beside the program), with the native library of this machine in each place the declarations
-# look, in the wrong one, and in none:
+# Restores the NuGet package from the folder that holds it into a clean folder (restore.sh),
+# builds the C# host against the restored assembly with Mono's mcs, and runs it as a build lays
+# it out (the assembly copied beside the program), with the native library of this machine in
+# each place the declarations look, in the wrong one, and in none:
 #   restore_host.sh SOURCE_DIR FEED_DIR VERSION LIBKZQTOOLS_SO
-# nuget gets a home and a configuration of its own, whose only source is FEED_DIR, so it reads
-# no setting of this machine and asks no server.
 set -eu
 source=$1
-feed=$(realpath "$2")
 version=$3
 library=$(realpath "$4")
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-export HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/home/.config"
-mkdir -p "$HOME" "$scratch/app"
-
-cat >"$scratch/NuGet.Config" <<CONFIG
-<?xml version="1.0" encoding="utf-8"?>
-<configuration>
-  <packageSources>
-    <clear />
-    <add key="feed" value="$feed" />
-  </packageSources>
-</configuration>
-CONFIG
-cat >"$scratch/app/packages.config" <<PACKAGES
-<?xml version="1.0" encoding="utf-8"?>
-<packages>
-  <package id="Kzqtools" version="$version" targetFramework="net40" />
-</packages>
-PACKAGES
-timeout 300 nuget restore "$scratch/app/packages.config" -PackagesDirectory "$scratch/packages" \
-    -ConfigFile "$scratch/NuGet.Config" -NonInteractive -NoCache
+mkdir -p "$scratch/app"
+sh "$(dirname "$0")/restore.sh" "$2" "$version" "$scratch/packages"
 restored="$scratch/packages/Kzqtools.$version"
 
 app="$scratch/app"
-mcs -nologo -warnaserror -warn:4 -r:"$restored/lib/net40/Kzqtools.dll" -out:"$app/csharp_host.exe" \
-    "$source/tests/hosts/csharp_host.cs"
-cp "$restored/lib/net40/Kzqtools.dll" "$app/"
+mcs -nologo -warnaserror -warn:4 -r:"$restored/lib/net40/Kzqtools.Net.dll" \
+    -out:"$app/csharp_host.exe" "$source/tests/hosts/csharp_host.cs"
+cp "$restored/lib/net40/Kzqtools.Net.dll" "$app/"
 
 echo "== the library beside the program"
 cp "$library" "$app/libkzqtools.so"
