@@ -23,6 +23,7 @@ export TZ=UTC LC_ALL=C
 templates="$source/package/nuget"
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
+mkdir -p "$out"
 package="$out/Kzqtools.$version.nupkg"
 rm -f "$package"
 
