@@ -2,9 +2,10 @@
 # Builds the 32-bit Windows release package into dist/, beside the release and debug archives
 # of both Windows builds, the NuGet package of the two and their checksums, and shows it working
 # under Wine: the packaged kzqdump.exe names its version and the packaged library's, and reads a
-# sample export through that library, and svcremove.exe answers a call without its argument. Where the kernel runs no
-# 32-bit programs, they run under qemu-i386 (cmake/wine-prefix.sh); only a machine that can start
-# 32-bit programs neither way says so and shows the 64-bit package instead.
+# sample export through that library, and svcremove.exe answers a call without its argument.
+# Where the kernel runs no 32-bit programs, they run under qemu-i386 (cmake/wine-prefix.sh); only
+# a machine that can start 32-bit programs neither way says so and shows the 64-bit package
+# instead.
 set -eu
 cd "$(dirname "$0")/.."
 sh scripts/install-deps.sh
