@@ -27,14 +27,14 @@ mkdir -p "$out"
 package="$out/Kzqtools.$version.nupkg"
 rm -f "$package"
 
+# native ARCHITECTURE ARCHIVE: the archive's library, for the runtime identifier win-ARCHITECTURE.
 # Each archive unpacks into a folder of its own name, which holds the library.
-for pair in "x86 $win32" "x64 $win64"; do
-    set -- $pair
-    archive=$2
+native() {
     mkdir -p "$stage/runtimes/win-$1/native"
-    unzip -p "$archive" "$(basename "$archive" .zip)/kzqtools.dll" \
-        >"$stage/runtimes/win-$1/native/kzqtools.dll"
-done
+    unzip -p "$2" "$(basename "$2" .zip)/kzqtools.dll" >"$stage/runtimes/win-$1/native/kzqtools.dll"
+}
+native x86 "$win32"
+native x64 "$win64"
 
 # This version's notes: the lines of its section in CHANGES.md, escaped for XML.
 notes=$(awk -v heading="## $version" '

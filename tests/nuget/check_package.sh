@@ -10,14 +10,14 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
 failed=0
-for entry in "x86 i386 $2" "x64 AMD64 $3"; do
-    set -- $entry
+# check ARCHITECTURE MACHINE ARCHIVE: the package's library for win-ARCHITECTURE.
+check() {
     inside="runtimes/win-$1/native/kzqtools.dll"
     if ! unzip -p "$package" "$inside" >"$scratch/packaged" 2>/dev/null ||
         [ ! -s "$scratch/packaged" ]; then
         echo "$inside: not in the package"
         failed=1
-        continue
+        return
     fi
     found=$(sh "$(dirname "$0")/pe_machine.sh" "$scratch/packaged")
     unzip -p "$3" "$(basename "$3" .zip)/kzqtools.dll" >"$scratch/archived"
@@ -30,7 +30,9 @@ for entry in "x86 i386 $2" "x64 AMD64 $3"; do
     else
         echo "$inside: $found, the same bytes as in $(basename "$3")"
     fi
-done
+}
+check x86 i386 "$2"
+check x64 AMD64 "$3"
 
 readme=$(unzip -p "$package" '*.nuspec' | sed -n 's|.*<readme>\(.*\)</readme>.*|\1|p')
 if [ -z "$readme" ] || ! unzip -l "$package" "$readme" >/dev/null 2>&1; then
