@@ -1,10 +1,11 @@
 #!/bin/sh
 # Builds the 32-bit Windows release package into dist/, beside the release and debug archives
-# of both Windows builds and their checksums, and shows it working under Wine: the packaged
-# kzqdump.exe names its version and the packaged library's, and reads a sample export through
-# that library, and svcremove.exe answers a call without its argument. Where the kernel runs no
-# 32-bit programs, they run under qemu-i386 (cmake/wine-prefix.sh); only a machine that can start
-# 32-bit programs neither way says so and shows the 64-bit package instead.
+# of both Windows builds, the NuGet package of the two and their checksums, and shows it working
+# under Wine: the packaged kzqdump.exe names its version and the packaged library's, and reads a
+# sample export through that library, and svcremove.exe answers a call without its argument.
+# Where the kernel runs no 32-bit programs, they run under qemu-i386 (cmake/wine-prefix.sh); only
+# a machine that can start 32-bit programs neither way says so and shows the 64-bit package
+# instead.
 set -eu
 cd "$(dirname "$0")/.."
 sh scripts/install-deps.sh
@@ -21,12 +22,19 @@ for preset in win32 win64; do
     cp "build/$preset/package/"*.zip dist/
     cat "build/$preset/package/SHA256SUMS"
 done >dist/SHA256SUMS
+# The NuGet package holds the library of both archives.
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/win64/CMakeCache.txt)
+sh package/make-nupkg.sh "$PWD" "$version" "dist/kzqtools-$version-win32.zip" \
+    "dist/kzqtools-$version-win64.zip" dist
+(cd dist && sha256sum "Kzqtools.$version.nupkg") >>dist/SHA256SUMS
 echo "== dist/"
 ls -l dist
 echo "== dist/SHA256SUMS"
 cat dist/SHA256SUMS
 echo "== the 32-bit archive"
 unzip -l dist/kzqtools-*-win32.zip
+echo "== the NuGet package"
+unzip -l "dist/Kzqtools.$version.nupkg"
 
 # Runs the package in folder $1 under Wine, in the started prefix $2.
 demonstrate() {
