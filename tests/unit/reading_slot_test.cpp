@@ -1,6 +1,7 @@
 // The reading slot's states and what every call does in each, the streams it leaves open, and
 // the failures of the file system and the heap.
 #include "case_name.h"
+#include "fake_code_page.h"
 #include "line_source.h"
 #include "slot_reader.h"
 
@@ -156,6 +157,33 @@ TEST(Unloading, ClosesEveryStreamStillOpenOnce) {
         EXPECT_EQ(files.closed.count(h), 1u) << "handle " << h << " closed twice";
     }
     EXPECT_TRUE(memory.outstanding.empty());
+}
+
+// A 932 name that ends in a second byte 0x5C, which only the code page's lead bytes keep whole:
+// without them the backslash escapes the closing quotation mark.
+const std::string kNameIn932 = "\"\x95\x5C\"=\"x\"\n";
+
+// The slot keeps the lead bytes that it is made with: what becomes of the object that gave them,
+// a temporary's end included, does not reach it.
+TEST(LeadBytes, StayTheSlotsOwnWhateverBecomesOfTheirSource) {
+    FakeFileApi files;
+    FakeMemory memory;
+    files.files["932.reg"] = kNameIn932;
+    kzq::LeadBytes given = fake_lead_bytes(932);
+    kzq::ReadingSlot fromAnObject(files, memory, given);
+    given = kzq::kNoLeadBytes;
+    kzq::ReadingSlot fromATemporary(files, memory, fake_lead_bytes(932));
+    for (kzq::ReadingSlot *slot : {&fromAnObject, &fromATemporary}) {
+        ASSERT_EQ(slot->open("932.reg"), KZQ_SUCCESS);
+        std::int32_t isKey = 0;
+        std::uint32_t byteCount = 0;
+        std::string name(kTextMost, '\0'), data(kDataMost, '\0'), type(kTextMost, '\0');
+        ASSERT_EQ(slot->next(&isKey, name.data(), data.data(), type.data(), &byteCount),
+                  KZQ_SUCCESS);
+        EXPECT_STREQ(name.c_str(), "\x95\x5C");
+        EXPECT_STREQ(data.c_str(), "x");
+        EXPECT_EQ(slot->close(), KZQ_SUCCESS);
+    }
 }
 
 TEST(NoMemory, LosesTheHexValueAndGoesOnAtTheNextEntry) {
