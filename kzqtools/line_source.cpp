@@ -231,6 +231,7 @@ void LineSource::find_zero(std::size_t from) {
 }
 
 void LineSource::fill() {
+    ++fills_;
     if (pos_ > 0) {
         std::memmove(text_, text_ + pos_, end_ - pos_);
         end_ -= pos_;

@@ -240,6 +240,13 @@ std::string wrapped(std::size_t count, std::size_t perLine) {
     return text + "\r\n";
 }
 
+// A first line of exactly the limit's characters, the last a backslash, and its CR LF.
+std::string limit_line_ending_in_a_backslash() {
+    std::string line = "\"V\"=hex:01,";
+    line.append(kzq::kLineLimit - 1 - line.size(), ' ');
+    return line + "\\\r\n";
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Values, HexContinuation,
     testing::Values(
@@ -264,6 +271,10 @@ INSTANTIATE_TEST_SUITE_P(
                 std::string(4096, '\x7e'), "N"},
         HexCase{"OneLongLineIsOneValue", wrapped(3000, 100000) + "\"N\"=\"x\"\r\n",
                 std::string(3000, '\x7e'), "N"},
+        // The limit's piece ends in the backslash and the line feed comes as a piece of its own:
+        // the line still ends in that backslash.
+        HexCase{"BackslashRightAtTheLimitGoesOn",
+                limit_line_ending_in_a_backslash() + "  03\r\n\"N\"=\"x\"\r\n", "\x01\x03", "N"},
         HexCase{"CutContinuationLineIsOneLine",
                 "\"V\"=hex:01,\\\n" + std::string(5000, ' ') + "02,\\\n  03\n\"N\"=\"x\"\n",
                 "\x01\x02\x03", "N"},
