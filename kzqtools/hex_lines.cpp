@@ -66,11 +66,21 @@ void feed_piece(HexDecoder &decoder, const Line &piece, const LeadBytes &leads,
 
 enum class Wrapped { Continues, Ends, Other };
 
+// How a wrapped line ends, by the continuation rule. `rest` is the line's text after its blanks
+// and groups, which end in a blank or a comma, no lead byte, or else it is the whole line: either
+// way `rest` begins a character, and the rule reads the same characters in it as in the line.
+Wrapped wrapped_line_end(std::string_view rest, const LeadBytes &leads) {
+    LineContinuation continuation;
+    continuation.take(rest, leads);
+    return continuation.goes_on() ? Wrapped::Continues : Wrapped::Ends;
+}
+
 // A continuation line as the registry editor writes it: blanks, groups of two hex digits and a
 // comma, then either a backslash or a last pair of digits, then the line end. Such a line is
 // decoded where it lies in the read buffer, and the decoding finds its end, instead of a search
-// for the end before the decoding; the continuation rule then reads the line's text there. Any
-// other line is left unread with nothing decoded (Other), for the general way.
+// for the end before the decoding. Any other line is left unread with nothing decoded (Other),
+// for the general way. The line is consumed before its last characters are read, which holds as
+// a skip never refills: its text is still where ahead() showed it.
 Wrapped read_wrapped_line(LineSource &lines, HexDecoder &decoder, const LeadBytes &leads) {
     Ahead ahead = lines.ahead();
     [[maybe_unused]] std::size_t fills = lines.fills();
@@ -81,24 +91,18 @@ Wrapped read_wrapped_line(LineSource &lines, HexDecoder &decoder, const LeadByte
     }
     std::size_t before = decoder.count();
     i += decoder.feed_groups(p + i, ahead.length - i);
-    std::size_t textEnd = 0;
-    if (i < ahead.length && p[i] == '\\') {
-        textEnd = i + 1;
-    } else if (i + 2 <= ahead.length && is_hex_digit(p[i]) && is_hex_digit(p[i + 1])) {
-        textEnd = i + 2;
+    if (i < ahead.length && p[i] == '\\' && lines.skip_line_ending_at(i + 1)) {
+        assert(lines.fills() == fills && "a skip moved the text it was asked about");
+        return wrapped_line_end({p + i, 1}, leads);
     }
-    if (textEnd == 0 || !lines.skip_line_ending_at(textEnd)) {
-        decoder.rewind(before);
-        return Wrapped::Other;
-    }
-    // The line is consumed, and its text is read where ahead() showed it: a skip never refills.
-    assert(lines.fills() == fills && "a skip moved the text it was asked about");
-    if (textEnd == i + 2) {
+    if (i + 2 <= ahead.length && is_hex_digit(p[i]) && is_hex_digit(p[i + 1]) &&
+        lines.skip_line_ending_at(i + 2)) {
+        assert(lines.fills() == fills && "a skip moved the text it was asked about");
         decoder.feed(p + i, 2);
+        return wrapped_line_end({p + i, 2}, leads);
     }
-    LineContinuation continuation;
-    continuation.take({p, textEnd}, leads);
-    return continuation.goes_on() ? Wrapped::Continues : Wrapped::Ends;
+    decoder.rewind(before);
+    return Wrapped::Other;
 }
 
 } // namespace

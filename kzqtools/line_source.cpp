@@ -182,12 +182,6 @@ LineStatus LineSource::read_line(Line &line) {
     }
 }
 
-Ahead LineSource::ahead() const {
-    std::size_t stop = zero_ < end_ ? zero_ : end_;
-    std::size_t length = stop - pos_;
-    return {text_ + pos_, length < kLineLimit + 1 ? length : kLineLimit + 1};
-}
-
 bool LineSource::skip_line_ending_at(std::size_t length) {
     Ahead a = ahead();
     std::size_t k = length; // where the line feed must be, after a carriage return if one is there

@@ -65,7 +65,11 @@ public:
     // For a reader that finds the end of a line itself, as it goes through the line anyway: the
     // text that follows, as far as it is at hand, but no further than one line can reach and
     // never up to a zero byte. Reads nothing.
-    Ahead ahead() const;
+    Ahead ahead() const {
+        std::size_t stop = zero_ < end_ ? zero_ : end_;
+        std::size_t length = stop - pos_;
+        return {text_ + pos_, length < kLineLimit + 1 ? length : kLineLimit + 1};
+    }
     // Consumes the next line, as read_line would deliver it whole, if it ends `length`
     // characters into ahead() with a line feed or CR LF, by the same rules; otherwise consumes
     // nothing and returns false. It never refills: a line feed that is not at hand yet is no
