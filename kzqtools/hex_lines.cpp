@@ -67,8 +67,9 @@ void feed_piece(HexDecoder &decoder, const Line &piece, const LeadBytes &leads,
 enum class Wrapped { Continues, Ends, Other };
 
 // How a wrapped line ends, by the continuation rule. `rest` is the line's text after its blanks
-// and groups, which end in a blank or a comma, no lead byte, or else it is the whole line: either
-// way `rest` begins a character, and the rule reads the same characters in it as in the line.
+// and groups, which end in a blank or a comma (no code page has a lead byte below 0x80), or else
+// it is the whole line: either way `rest` begins a character, and the rule reads the same
+// characters in it as in the whole line.
 Wrapped wrapped_line_end(std::string_view rest, const LeadBytes &leads) {
     LineContinuation continuation;
     continuation.take(rest, leads);
@@ -91,6 +92,7 @@ Wrapped read_wrapped_line(LineSource &lines, HexDecoder &decoder, const LeadByte
     }
     std::size_t before = decoder.count();
     i += decoder.feed_groups(p + i, ahead.length - i);
+    assert((i == 0 || !leads.is_lead(p[i - 1])) && "the rest of the line begins a character");
     if (i < ahead.length && p[i] == '\\' && lines.skip_line_ending_at(i + 1)) {
         assert(lines.fills() == fills && "a skip moved the text it was asked about");
         return wrapped_line_end({p + i, 1}, leads);

@@ -20,7 +20,8 @@ namespace kzq {
 class LineTokens {
 public:
     // `leads` must outlive the tokens, which are read while the line is.
-    LineTokens(std::string_view line, const LeadBytes &leads) : stops_(line, leads), leads_(leads) {}
+    LineTokens(std::string_view line, const LeadBytes &leads)
+        : stops_(line, leads), leads_(leads) {}
 
     std::string_view line() const { return stops_.line(); }
 
