@@ -182,12 +182,6 @@ LineStatus LineSource::read_line(Line &line) {
     }
 }
 
-Ahead LineSource::ahead() const {
-    std::size_t stop = zero_ < end_ ? zero_ : end_;
-    std::size_t length = stop - pos_;
-    return {text_ + pos_, length < kLineLimit + 1 ? length : kLineLimit + 1};
-}
-
 bool LineSource::skip_line_ending_at(std::size_t length) {
     Ahead a = ahead();
     std::size_t k = length; // where the line feed must be, after a carriage return if one is there
@@ -231,6 +225,7 @@ void LineSource::find_zero(std::size_t from) {
 }
 
 void LineSource::fill() {
+    ++fills_;
     if (pos_ > 0) {
         std::memmove(text_, text_ + pos_, end_ - pos_);
         end_ -= pos_;

@@ -16,7 +16,9 @@ struct ReadStream;
 
 class ReadingSlot {
 public:
-    // `leads` tells which bytes of the files' 8-bit texts begin a two-byte character.
+    // `leads` tells which bytes of the files' 8-bit texts begin a two-byte character; the slot
+    // keeps a copy of its own, so any object, a temporary too, may give them. The file layer and
+    // the heap are the caller's and must outlive the slot.
     ReadingSlot(FileApi &files, Memory &memory, const LeadBytes &leads = kNoLeadBytes)
         : files_(files), memory_(memory), leads_(leads) {}
     // Closes every stream still open: the slot's own and those a later open pushed out.
@@ -41,7 +43,7 @@ private:
 
     FileApi &files_;
     Memory &memory_;
-    const LeadBytes &leads_;
+    const LeadBytes leads_;
     State state_ = State::Empty;
     ReadStream *current_ = nullptr; // the slot's stream while the state is Open
     ReadStream *streams_ = nullptr; // every open stream, newest first

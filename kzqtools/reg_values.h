@@ -2,6 +2,7 @@
 #ifndef KZQ_REG_VALUES_H
 #define KZQ_REG_VALUES_H
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 
@@ -56,9 +57,14 @@ public:
     // registry editor writes every byte of a line but the last, and returns the characters they
     // take. Decodes nothing while a pair is left open.
     std::size_t feed_groups(const char *text, std::size_t length);
-    // The bytes decoded so far; rewind() forgets those after the first `count` again.
+    // The bytes decoded so far; rewind() forgets those after the first `count` again. That undoes
+    // feed_groups() whole only while no pair is open, as feed_groups() opens none and decodes
+    // nothing after one.
     std::size_t count() const { return count_; }
-    void rewind(std::size_t count) { count_ = count; }
+    void rewind(std::size_t count) {
+        assert(count <= count_ && !open_);
+        count_ = count;
+    }
 
 private:
     void store(char first, char second);

@@ -56,9 +56,10 @@ private:
 // Texts without lead bytes: UTF-8 and the single-byte code pages.
 inline constexpr LeadBytes kNoLeadBytes{};
 
-// The lead bytes of the platform's 8-bit texts: on Windows those of the ANSI code page, read once
-// when the library is loaded; elsewhere none.
-const LeadBytes &system_lead_bytes();
+// The lead bytes of the platform's 8-bit texts: on Windows those of the ANSI code page, asked of
+// the system at each call; elsewhere none. The reading slot asks once, as the library is loaded,
+// and keeps them: a copy of its own needs no other object of the library made before it.
+LeadBytes system_lead_bytes();
 
 // The most bytes that one UTF-16 code unit can become.
 constexpr std::size_t kMaxBytesPerUtf16Unit = 3;

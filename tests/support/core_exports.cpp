@@ -19,7 +19,7 @@ kzq_result_t KZQ_CALL close() { return living->close(); }
 } // namespace
 
 CoreExports::CoreExports(kzq::FileApi &files, kzq::Memory &memory, const kzq::LeadBytes &leads)
-    : leads_(leads), slot_(files, memory, leads_) {
+    : slot_(files, memory, leads) {
     if (living != nullptr) {
         std::abort();
     }

@@ -28,7 +28,6 @@ public:
     const kzq::ReadingSlot &slot() const { return slot_; }
 
 private:
-    kzq::LeadBytes leads_;
     kzq::ReadingSlot slot_;
     kzq_host::Exports exports_;
 };

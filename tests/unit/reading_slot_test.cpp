@@ -1,6 +1,7 @@
 // The reading slot's states and what every call does in each, the streams it leaves open, and
 // the failures of the file system and the heap.
 #include "case_name.h"
+#include "fake_code_page.h"
 #include "line_source.h"
 #include "slot_reader.h"
 
@@ -158,6 +159,33 @@ TEST(Unloading, ClosesEveryStreamStillOpenOnce) {
     EXPECT_TRUE(memory.outstanding.empty());
 }
 
+// A 932 name that ends in a second byte 0x5C, which only the code page's lead bytes keep whole:
+// without them the backslash escapes the closing quotation mark.
+const std::string kNameIn932 = "\"\x95\x5C\"=\"x\"\n";
+
+// The slot keeps the lead bytes that it is made with: what becomes of the object that gave them,
+// a temporary's end included, does not reach it.
+TEST(LeadBytes, StayTheSlotsOwnWhateverBecomesOfTheirSource) {
+    FakeFileApi files;
+    FakeMemory memory;
+    files.files["932.reg"] = kNameIn932;
+    kzq::LeadBytes given = fake_lead_bytes(932);
+    kzq::ReadingSlot fromAnObject(files, memory, given);
+    given = kzq::kNoLeadBytes;
+    kzq::ReadingSlot fromATemporary(files, memory, fake_lead_bytes(932));
+    for (kzq::ReadingSlot *slot : {&fromAnObject, &fromATemporary}) {
+        ASSERT_EQ(slot->open("932.reg"), KZQ_SUCCESS);
+        std::int32_t isKey = 0;
+        std::uint32_t byteCount = 0;
+        std::string name(kTextMost, '\0'), data(kDataMost, '\0'), type(kTextMost, '\0');
+        ASSERT_EQ(slot->next(&isKey, name.data(), data.data(), type.data(), &byteCount),
+                  KZQ_SUCCESS);
+        EXPECT_STREQ(name.c_str(), "\x95\x5C");
+        EXPECT_STREQ(data.c_str(), "x");
+        EXPECT_EQ(slot->close(), KZQ_SUCCESS);
+    }
+}
+
 TEST(NoMemory, LosesTheHexValueAndGoesOnAtTheNextEntry) {
     SlotReader reader;
     ASSERT_EQ(reader.open("\"Big\"=hex:01,02,\\\n  03,04,\\\n  05\n\"After\"=\"x\"\n"
@@ -212,6 +240,13 @@ std::string wrapped(std::size_t count, std::size_t perLine) {
     return text + "\r\n";
 }
 
+// A first line of exactly the limit's characters, the last a backslash, and its CR LF.
+std::string limit_line_ending_in_a_backslash() {
+    std::string line = "\"V\"=hex:01,";
+    line.append(kzq::kLineLimit - 1 - line.size(), ' ');
+    return line + "\\\r\n";
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Values, HexContinuation,
     testing::Values(
@@ -236,6 +271,10 @@ INSTANTIATE_TEST_SUITE_P(
                 std::string(4096, '\x7e'), "N"},
         HexCase{"OneLongLineIsOneValue", wrapped(3000, 100000) + "\"N\"=\"x\"\r\n",
                 std::string(3000, '\x7e'), "N"},
+        // The limit's piece ends in the backslash and the line feed comes as a piece of its own:
+        // the line still ends in that backslash.
+        HexCase{"BackslashRightAtTheLimitGoesOn",
+                limit_line_ending_in_a_backslash() + "  03\r\n\"N\"=\"x\"\r\n", "\x01\x03", "N"},
         HexCase{"CutContinuationLineIsOneLine",
                 "\"V\"=hex:01,\\\n" + std::string(5000, ' ') + "02,\\\n  03\n\"N\"=\"x\"\n",
                 "\x01\x02\x03", "N"},

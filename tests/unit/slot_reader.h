@@ -24,16 +24,12 @@ constexpr std::size_t kGuard = 64;
 class SlotReader {
 public:
     // Reads texts with the lead bytes `leads`; none by default, as UTF-8 and 1252.
-    explicit SlotReader(const kzq::LeadBytes &leads = kzq::kNoLeadBytes) : leads_(leads) {}
+    explicit SlotReader(const kzq::LeadBytes &leads = kzq::kNoLeadBytes)
+        : slot(files, memory, leads) {}
 
-private:
-    kzq::LeadBytes leads_;
-    CheckedCaller caller_{kGuard};
-
-public:
     FakeFileApi files;
     FakeMemory memory;
-    kzq::ReadingSlot slot{files, memory, leads_};
+    kzq::ReadingSlot slot;
 
     kzq_result_t open(const std::string &content, const std::string &name = "test.reg") {
         files.files[name] = content;
@@ -51,6 +47,9 @@ public:
         EXPECT_EQ(d.problem, "");
         return d;
     }
+
+private:
+    CheckedCaller caller_{kGuard};
 };
 
 } // namespace kzq_test

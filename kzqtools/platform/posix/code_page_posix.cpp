@@ -4,7 +4,7 @@ namespace kzq {
 
 // UTF-8 has no lead bytes in this sense: a byte after the first of a character is 0x80 or above,
 // never a delimiter.
-const LeadBytes &system_lead_bytes() { return kNoLeadBytes; }
+LeadBytes system_lead_bytes() { return kNoLeadBytes; }
 
 // Linux has no ANSI code page: its 8-bit texts are UTF-8, which every UTF-16 character has a
 // form in, so nothing becomes a replacement character. Surrogates arrive paired.

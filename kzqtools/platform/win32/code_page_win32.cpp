@@ -17,12 +17,9 @@ LeadBytes read_ansi_lead_bytes() {
     return leads;
 }
 
-// The ANSI code page cannot change while a process runs, so it is read once, at load.
-const LeadBytes ansiLeadBytes = read_ansi_lead_bytes();
-
 } // namespace
 
-const LeadBytes &system_lead_bytes() { return ansiLeadBytes; }
+LeadBytes system_lead_bytes() { return read_ansi_lead_bytes(); }
 
 std::size_t narrow_from_utf16(const char16_t *units, std::size_t count, char *out) {
     if (count == 0) {
