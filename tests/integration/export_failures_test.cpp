@@ -79,15 +79,15 @@ INSTANTIATE_TEST_SUITE_P(
                         ASSERT_EQ(l.close(), KZQ_SUCCESS);
                     },
                     {KZQ_ERR_FILE_READ}},
-        // A host must not read with no file open; if it does, it still gets a failure.
-        NextFailure{"BeforeAnyOpen", [](const Exports &) {},
-                    {KZQ_ERR_FILE_READ, KZQ_END_OF_FILE}},
+        // A host must not read with no file open; if it does, it gets the failure that the
+        // header promises for it, never the end of a file that was not read.
+        NextFailure{"BeforeAnyOpen", [](const Exports &) {}, {KZQ_ERR_FILE_READ}},
         NextFailure{"AfterAFailedOpen",
                     [](const Exports &l) {
                         ASSERT_EQ(l.open(kzq_test::data_file("no-such-file.reg").c_str()),
                                   KZQ_ERR_FILE_OPEN);
                     },
-                    {KZQ_ERR_FILE_READ, KZQ_END_OF_FILE}}
+                    {KZQ_ERR_FILE_READ}}
 #ifndef _WIN32
         // A directory opens for reading here, and then every read of it fails.
         ,
