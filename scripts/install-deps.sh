@@ -7,7 +7,8 @@ packages="cmake ninja-build g++ clang libclang-rt-dev googletest libgtest-dev
 g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-win32 wine64 binutils-mingw-w64-i686
 llvm lld zip unzip mono-mcs mono-runtime fp-compiler"
 # Where the kernel runs no 32-bit programs, Wine's 32-bit loader runs under qemu-i386 with a
-# guest library of ours, built with gcc -m32, and so do the native 32-bit build's tests.
+# guest library of ours, built with gcc -m32, and so do the native 32-bit build's tests, which
+# also run once on an emulated processor without SSE.
 packages="$packages qemu-user gcc-multilib g++-multilib"
 # Wine's 32-bit loader, for the tests of the 32-bit build. What it recommends is the 32-bit half
 # of a desktop, which the tests do not need.
