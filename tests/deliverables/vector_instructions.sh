@@ -32,7 +32,9 @@ fi
 
 # Registers of SSE and later (xmm, ymm, zmm), of MMX (mm0 to mm7), and the instructions of those
 # extensions that name none of them.
-vector='%[xyz]mm[0-9]|%mm[0-7]|^(ldmxcsr|stmxcsr|movnti|maskmovq|movntq|clflush|lfence|mfence|sfence|prefetch[a-z0-9]*|emms)( |$)'
+registers='%[xyz]mm[0-9]|%mm[0-7]'
+others='ldmxcsr|stmxcsr|movnti|maskmovq|movntq|clflush|lfence|mfence|sfence|prefetch[a-z0-9]*|emms'
+vector="$registers|^($others)( |\$)"
 
 awk -v vector="$vector" '
     # Both files are in ascending address order (the debug file lists functions so, nm -n),
@@ -43,14 +45,19 @@ awk -v vector="$vector" '
         text = $0; sub(/^[^ ]+ /, "", text)
         if (text !~ vector) next
         owner = address[f] <= $1 ? name[f] : "(before every function)"
-        if (owner ~ /_sse2(\(|$| \[clone)/) { inMarked++ } else { print $1 "  " text "  in " owner; outside++ }
+        if (owner ~ /_sse2(\(|$| \[clone)/) {
+            inMarked++
+        } else {
+            print $1 "  " text "  in " owner
+        }
     }
     END { print inMarked + 0 > "/dev/stderr" }
 ' "$scratch/functions" "$scratch/instructions" >"$scratch/outside" 2>"$scratch/in_marked"
 
 status=0
 if [ -s "$scratch/outside" ]; then
-    echo "$image: vector instructions outside the functions marked KZQ_SSE2 (names ending in _sse2):"
+    echo "$image: vector instructions outside the functions marked KZQ_SSE2" \
+        "(names ending in _sse2):"
     head -n 40 "$scratch/outside"
     echo "($(wc -l <"$scratch/outside") in all)"
     status=1
@@ -59,12 +66,14 @@ in_marked=$(cat "$scratch/in_marked")
 case $marked in
 marked)
     if [ "$in_marked" -eq 0 ]; then
-        echo "$image: no vector instruction in a function marked KZQ_SSE2: are the symbols of $image.debug the image's?"
+        echo "$image: no vector instruction in a function marked KZQ_SSE2:" \
+            "are the symbols of $image.debug the image's?"
         status=1
     fi ;;
 none)
     if [ "$in_marked" -ne 0 ]; then
-        echo "$image: $in_marked vector instructions in functions named like marked ones, which this image should not have"
+        echo "$image: $in_marked vector instructions in functions named like marked ones," \
+            "which this image should not have"
         status=1
     fi ;;
 *)

@@ -100,7 +100,8 @@ public static class CSharpHost
         }
         if (args.Length != 1)
         {
-            Console.Error.WriteLine("usage: csharp_host FILE | csharp_host --failures MISSING FOLDER EMPTY");
+            Console.Error.WriteLine(
+                "usage: csharp_host FILE | csharp_host --failures MISSING FOLDER EMPTY");
             return 2;
         }
         byte[] keyOrName = new byte[Kzq.KZQ_TEXT_BYTES];
