@@ -5,7 +5,9 @@
 
 #if defined(__x86_64__) || defined(__i386__)
 #define KZQ_X86 1
-// Marks a function that may hold SSE2 instructions; it is called only where has_sse2().
+// Marks a function that may hold SSE2 instructions; it is called only where has_sse2(). Its
+// name ends in _sse2: by that name the test of the shipped 32-bit library tells the marked
+// functions in the binary from the rest, which a 32-bit build compiles without SSE (-mno-sse).
 #define KZQ_SSE2 __attribute__((target("sse2")))
 
 namespace kzq {

@@ -37,8 +37,8 @@ KZQ_SSE2 unsigned stops_sse2(const char *p, bool high) {
 // The stops among the `n` bytes at `p` (at most 64) that end `line`, sixteen at once. The bytes
 // after the last whole sixteen are taken with the sixteen that end the line, so nothing is read
 // outside it; a line shorter than sixteen bytes is gone through one by one.
-KZQ_SSE2 std::uint64_t stops_by_sixteen(std::string_view line, const char *p, std::size_t n,
-                                        bool high) {
+KZQ_SSE2 std::uint64_t stops_by_sixteen_sse2(std::string_view line, const char *p,
+                                             std::size_t n, bool high) {
     std::size_t whole = n & ~std::size_t{15};
     std::uint64_t stops = 0;
     for (std::size_t k = 0; k < whole; k += 16) {
@@ -61,7 +61,7 @@ void StopBytes::find_block(std::size_t block) {
     block_ = block;
 #ifdef KZQ_X86
     if (has_sse2() && line_.size() >= 16) {
-        stops_ = stops_by_sixteen(line_, p, n, high_);
+        stops_ = stops_by_sixteen_sse2(line_, p, n, high_);
         return;
     }
 #endif

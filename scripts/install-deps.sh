@@ -12,7 +12,8 @@ mono-xbuild"
 # makensis builds NSIS installers from the shipped kzqtools.nsh and import-reg.nsi for the tests.
 packages="$packages nsis"
 # Where the kernel runs no 32-bit programs, Wine's 32-bit loader runs under qemu-i386 with a
-# guest library of ours, built with gcc -m32, and so do the native 32-bit build's tests.
+# guest library of ours, built with gcc -m32, and so do the native 32-bit build's tests, which
+# also run once on an emulated processor without SSE.
 packages="$packages qemu-user gcc-multilib g++-multilib"
 # Wine's 32-bit loader, for the tests of the 32-bit build. What it recommends is the 32-bit half
 # of a desktop, which the tests do not need.

@@ -3,7 +3,6 @@
 #ifndef KZQ_PLATFORM_CODE_PAGE_H
 #define KZQ_PLATFORM_CODE_PAGE_H
 
-#include <cassert>
 #include <cstddef>
 
 namespace kzq {
@@ -17,14 +16,29 @@ class LeadBytes {
 public:
     constexpr LeadBytes() = default;
 
-    // Marks the bytes from `first` to `last`, both included. No double-byte code page has a lead
-    // byte below 0x80, and the reader's search for them takes every byte from 0x80 up.
+    // Marks the bytes from `first` to `last`, both included, as the system reports them. Every
+    // double-byte code page has its lead bytes from 0x81 up, and the reader relies on it in every
+    // build: its search for them takes every byte from 0x80 up, and below 0x80 lie the file's
+    // delimiters (quotation marks, backslashes, brackets), each a character of its own. An
+    // answer that names a lead byte below 0x80 describes no code page that this rule of
+    // characters fits, so none of it is taken, whatever it said before or says after: the texts
+    // are then read byte for byte, as those of every code page without lead bytes are.
     constexpr void add_range(unsigned char first, unsigned char last) {
-        assert(first >= 0x80 || first > last);
+        if (refused_ || first > last) {
+            return;
+        }
+        if (first < kLowestLeadByte) {
+            for (bool &lead : lead_) {
+                lead = false;
+            }
+            any_ = false;
+            refused_ = true;
+            return;
+        }
         for (unsigned c = first; c <= last; ++c) {
             lead_[c] = true;
         }
-        any_ = any_ || first <= last;
+        any_ = true;
     }
 
     constexpr bool any() const { return any_; }
@@ -47,10 +61,12 @@ public:
     }
 
 private:
+    static constexpr unsigned char kLowestLeadByte = 0x80;
     static constexpr unsigned char kLowestSecondByte = 0x40;
 
     bool lead_[256] = {};
     bool any_ = false;
+    bool refused_ = false; // a range reached below kLowestLeadByte
 };
 
 // Texts without lead bytes: UTF-8 and the single-byte code pages.

@@ -1,7 +1,8 @@
 // A .NET host written with the shipped declarations (kzqtools.cs) alone: it reads the export
 // named on its command line and prints every entry in kzqdump's text form, so that its output
 // can be compared with kzqdump's expected dumps. Exit status 0 at the end of the file, 1 on any
-// other result.
+// other result. With --failures it makes each failure that a host can meet and names each
+// call's result instead.
 using System;
 using System.IO;
 using System.Text;
@@ -32,11 +33,75 @@ public static class CSharpHost
         line.Length = 0;
     }
 
+    // The name of a result, by the constants of kzqtools.cs.
+    private static string Name(uint result)
+    {
+        switch (result)
+        {
+            case Kzq.KZQ_SUCCESS: return "KZQ_SUCCESS";
+            case Kzq.KZQ_ERR_FILE_OPEN: return "KZQ_ERR_FILE_OPEN";
+            case Kzq.KZQ_ERR_FILE_READ: return "KZQ_ERR_FILE_READ";
+            case Kzq.KZQ_ERR_WINSOCK_STARTUP: return "KZQ_ERR_WINSOCK_STARTUP";
+            case Kzq.KZQ_ERR_WINSOCK_VERSION: return "KZQ_ERR_WINSOCK_VERSION";
+            case Kzq.KZQ_ERR_HOST_NAME: return "KZQ_ERR_HOST_NAME";
+            case Kzq.KZQ_ERR_HOST_LOOKUP: return "KZQ_ERR_HOST_LOOKUP";
+            case Kzq.KZQ_ERR_NO_MEMORY: return "KZQ_ERR_NO_MEMORY";
+            case Kzq.KZQ_ERR_NO_FILE_NAME: return "KZQ_ERR_NO_FILE_NAME";
+            case Kzq.KZQ_ERR_FILE_CLOSE: return "KZQ_ERR_FILE_CLOSE";
+            case Kzq.KZQ_END_OF_FILE: return "KZQ_END_OF_FILE";
+            default: return "0x" + result.ToString("X8");
+        }
+    }
+
+    private static void Step(string what, uint result)
+    {
+        line.Append(what).Append('\t').Append(Name(result));
+        EndLine();
+    }
+
+    // Every failure that a host can meet here, each named (see failure_codes.sh).
+    private static void Failures(string missing, string folder, string empty)
+    {
+        byte[] keyOrName = new byte[Kzq.KZQ_TEXT_BYTES];
+        byte[] type = new byte[Kzq.KZQ_TEXT_BYTES];
+        byte[] data = new byte[Kzq.KZQ_DATA_BYTES];
+        byte[] addresses = new byte[Kzq.KZQ_ADDRESS_BYTES * 64 + 1];
+        int isKey = 0;
+        uint byteCount = Kzq.KZQ_NO_BYTES;
+        Step("close before any open", Kzq.KZQCloseRegFile());
+        Step("read before any open",
+             Kzq.KZQGetNextRegFileLine(ref isKey, keyOrName, data, type, ref byteCount));
+        Step("open with an empty name", Kzq.KZQOpenRegFileRead(""));
+        Step("open with no name", Kzq.KZQOpenRegFileRead(null));
+        Step("open a missing file", Kzq.KZQOpenRegFileRead(missing));
+        Step("read after the failed open",
+             Kzq.KZQGetNextRegFileLine(ref isKey, keyOrName, data, type, ref byteCount));
+        Step("close after the failed open", Kzq.KZQCloseRegFile());
+        Step("open a folder", Kzq.KZQOpenRegFileRead(folder));
+        Step("read the folder",
+             Kzq.KZQGetNextRegFileLine(ref isKey, keyOrName, data, type, ref byteCount));
+        Step("close the folder", Kzq.KZQCloseRegFile());
+        Step("open a file without entries", Kzq.KZQOpenRegFileRead(empty));
+        Step("read it", Kzq.KZQGetNextRegFileLine(ref isKey, keyOrName, data, type, ref byteCount));
+        Step("close it", Kzq.KZQCloseRegFile());
+        Step("close it again", Kzq.KZQCloseRegFile());
+        Step("read after the close",
+             Kzq.KZQGetNextRegFileLine(ref isKey, keyOrName, data, type, ref byteCount));
+        Step("host list", Kzq.KZQGetHostIPList(addresses));
+        output.Flush();
+    }
+
     public static int Main(string[] args)
     {
+        if (args.Length == 4 && args[0] == "--failures")
+        {
+            Failures(args[1], args[2], args[3]);
+            return 0;
+        }
         if (args.Length != 1)
         {
-            Console.Error.WriteLine("usage: csharp_host FILE");
+            Console.Error.WriteLine(
+                "usage: csharp_host FILE | csharp_host --failures MISSING FOLDER EMPTY");
             return 2;
         }
         byte[] keyOrName = new byte[Kzq.KZQ_TEXT_BYTES];

@@ -212,6 +212,33 @@ TEST_F(Differential, FixturesAgreeWithTheReference) {
     EXPECT_GT(fixtures, 0u) << "no fixture found in " << kzq_test::data_file("");
 }
 
+// A system that reported a lead byte below 0x80 for its code page would describe no code page
+// that the reader's rule of characters fits: the library then reads byte for byte, as the
+// reference does with no lead bytes, and not as the faulty answer would have it. Files with
+// Japanese texts hold lead bytes from both of the page's high ranges.
+TEST_F(Differential, ACodePageWithALeadByteBelow0x80IsReadByteForByte) {
+    constexpr std::uint64_t kFiles = 100;
+    std::uint64_t faultyReadings = 0;
+    for (std::uint64_t index = 0; index < kFiles; ++index) {
+        kzq_reference::GeneratedExport file =
+            kzq_reference::generate_export(settings.seed, index, 932);
+        ASSERT_TRUE(write_file(path_, file.bytes)) << path_;
+        kzq_test::CoreExports core(kzq_test::fake_lead_bytes(kzq_test::kLeadBytesBelow0x80));
+        EXPECT_EQ(kzq_reference::compare_with_reference(core.exports(), path_, file.bytes,
+                                                        kSlack, kzq_reference::LeadSet{}),
+                  "")
+            << "seed " << settings.seed << " index " << index << " (" << file.description << ")";
+        if (!kzq_reference::compare_with_reference(
+                 core.exports(), path_, file.bytes, kSlack,
+                 kzq_test::fake_lead_set(kzq_test::kLeadBytesBelow0x80))
+                 .empty()) {
+            ++faultyReadings;
+        }
+    }
+    EXPECT_GT(faultyReadings, 0u) << "no file is read otherwise with the page's own lead bytes, "
+                                     "so none shows which reading the library took";
+}
+
 } // namespace
 
 int main(int argc, char **argv) {

@@ -1,6 +1,8 @@
 // Every way in which a call of an export can fail, through the library loaded by name as a host
 // loads it: the call returns a code that its export may return, and the caller's buffers and
-// integers, filled with a pattern first, keep every byte of it.
+// integers, filled with a pattern first, keep every byte of it. The host address list fails on
+// no machine that runs these tests, so its failures are made over the fake sockets layer, in
+// host_addresses_test.
 #include "checked_caller.h"
 #include "entry_reader.h"
 #include "host_library.h"
@@ -79,15 +81,15 @@ INSTANTIATE_TEST_SUITE_P(
                         ASSERT_EQ(l.close(), KZQ_SUCCESS);
                     },
                     {KZQ_ERR_FILE_READ}},
-        // A host must not read with no file open; if it does, it still gets a failure.
-        NextFailure{"BeforeAnyOpen", [](const Exports &) {},
-                    {KZQ_ERR_FILE_READ, KZQ_END_OF_FILE}},
+        // A host must not read with no file open; if it does, it gets the failure that the
+        // header promises for it, never the end of a file that was not read.
+        NextFailure{"BeforeAnyOpen", [](const Exports &) {}, {KZQ_ERR_FILE_READ}},
         NextFailure{"AfterAFailedOpen",
                     [](const Exports &l) {
                         ASSERT_EQ(l.open(kzq_test::data_file("no-such-file.reg").c_str()),
                                   KZQ_ERR_FILE_OPEN);
                     },
-                    {KZQ_ERR_FILE_READ, KZQ_END_OF_FILE}}
+                    {KZQ_ERR_FILE_READ}}
 #ifndef _WIN32
         // A directory opens for reading here, and then every read of it fails.
         ,
@@ -126,27 +128,6 @@ TEST(FailedClose, ReturnsOnlyItsOwnCode) {
     ASSERT_EQ(library->open(kzq_test::data_file("example.reg").c_str()), KZQ_SUCCESS);
     EXPECT_EQ(library->close(), KZQ_SUCCESS);
     EXPECT_EQ(library->close(), KZQ_ERR_FILE_CLOSE) << "a second close";
-}
-
-// Whatever the host list's outcome on this machine, a failure writes nothing into the buffer,
-// and null is accepted as a buffer.
-TEST(HostList, AFailureWritesNothing) {
-    Library library;
-    ASSERT_TRUE(library.loaded());
-    const std::vector<kzq_result_t> results{KZQ_SUCCESS, KZQ_ERR_WINSOCK_STARTUP,
-                                            KZQ_ERR_WINSOCK_VERSION, KZQ_ERR_HOST_NAME,
-                                            KZQ_ERR_HOST_LOOKUP};
-    std::vector<char> buffer(1024, kPattern);
-    kzq_result_t result = library->hostList(buffer.data());
-    ASSERT_NE(std::find(results.begin(), results.end(), result), results.end())
-        << kzq::result_name(result);
-    if (result != KZQ_SUCCESS) {
-        EXPECT_EQ(pattern_difference("ipList", buffer.data(), buffer.size(), nullptr, 0), "")
-            << kzq::result_name(result);
-    }
-    kzq_result_t withNull = library->hostList(nullptr);
-    EXPECT_NE(std::find(results.begin(), results.end(), withNull), results.end())
-        << kzq::result_name(withNull);
 }
 
 } // namespace

@@ -87,6 +87,7 @@ TEST(HostListExport, GivesDottedQuadsEndedByAZeroAndLeavesTheRestUntouched) {
     }
     EXPECT_EQ(list.overrun, "");
     std::cout << "host address list:\n" << lines(list.texts);
+    EXPECT_EQ(KZQGetHostIPList(nullptr), KZQ_SUCCESS) << "a null buffer is accepted";
 }
 
 TEST(HostListExport, TwoThreadsAtOnceEachGetTheSameList) {

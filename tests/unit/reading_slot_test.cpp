@@ -288,5 +288,64 @@ INSTANTIATE_TEST_SUITE_P(
                 "N"}),
     case_name<HexCase>);
 
+// A read that fails while a hex value gathers its lines ends the value where the bytes that
+// arrived end, as the end of the file would: the value is delivered with what it gathered, and
+// the failure is the next call's result, and every later call's. The bytes arrive one a read
+// until a read fails once (the file would read on after it), or in large reads that stop short
+// of a part of the file that no read gets past.
+struct FailedReadCase {
+    const char *name;
+    std::size_t arrived; // the file's bytes that arrive before the failing read
+    std::string bytes;   // what the value then delivers
+};
+
+std::ostream &operator<<(std::ostream &os, const FailedReadCase &c) { return os << c.name; }
+
+class FailedReadInAHexValue : public testing::TestWithParam<FailedReadCase> {};
+
+const std::string kThreeLineValue = "\"Big\"=hex:01,02,\\\n  03,04,\\\n  05\n\"N\"=\"x\"\n";
+
+TEST_P(FailedReadInAHexValue, DeliversWhatArrivedAndThenTheFailure) {
+    const FailedReadCase &c = GetParam();
+    ASSERT_LT(c.arrived, kThreeLineValue.size());
+    for (bool onceOnly : {true, false}) {
+        SCOPED_TRACE(onceOnly ? "one byte a read, one read fails" : "large reads, all fail there");
+        SlotReader reader;
+        if (onceOnly) {
+            reader.files.chunk = 1;
+            reader.files.failReadNumber = static_cast<int>(c.arrived) + 1;
+        } else {
+            reader.files.chunk = 1 << 20;
+            reader.files.failFromByte = c.arrived;
+        }
+        ASSERT_EQ(reader.open(kThreeLineValue), KZQ_SUCCESS);
+        Delivered value = reader.next();
+        ASSERT_EQ(value.result, KZQ_SUCCESS) << kzq::result_name(value.result);
+        EXPECT_EQ(value.name, "Big");
+        EXPECT_EQ(value.data, c.bytes);
+        EXPECT_EQ(value.byteCount, c.bytes.size());
+        EXPECT_EQ(reader.next().result, KZQ_ERR_FILE_READ);
+        EXPECT_EQ(reader.next().result, KZQ_ERR_FILE_READ) << "the failure stays";
+    }
+    // The file cut where the bytes stopped arriving gives the same value, and then its end.
+    SlotReader cut;
+    ASSERT_EQ(cut.open(kThreeLineValue.substr(0, c.arrived)), KZQ_SUCCESS);
+    EXPECT_EQ(cut.next().data, c.bytes);
+    EXPECT_EQ(cut.next().result, KZQ_END_OF_FILE);
+}
+
+// The value's lines: "Big"=hex:01,02,\ (18 bytes with its line feed), "  03,04,\" (10) and
+// "  05" (5).
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FailedReadInAHexValue,
+    testing::Values(FailedReadCase{"InsideTheFirstLine", 16, "\x01\x02"},
+                    FailedReadCase{"AfterTheFirstLine", 18, "\x01\x02"},
+                    // "  03,0": the lone digit pairs with the text's end, as at a file's end.
+                    FailedReadCase{"InsideAContinuationLine", 24, std::string("\x01\x02\x03\0", 4)},
+                    FailedReadCase{"AfterAContinuationLine", 28, "\x01\x02\x03\x04"},
+                    FailedReadCase{"InsideTheLastLine", 31,
+                                   std::string("\x01\x02\x03\x04\0", 5)}),
+    case_name<FailedReadCase>);
+
 } // namespace
 } // namespace kzq_test

@@ -16,10 +16,16 @@ struct LeadRange {
     unsigned char last;
 };
 
+// A code page that no system has, as a faulty answer of the system would describe it: 932's lead
+// bytes with the capital letters among them, below 0x80. The library reads it byte for byte.
+constexpr int kLeadBytesBelow0x80 = 1;
+
 // 932 Japanese, 936 Simplified Chinese, 949 Korean, 950 Traditional Chinese. Every other code
 // page, 1252 and UTF-8 among them, has none.
 inline std::vector<LeadRange> lead_ranges(int codePage) {
     switch (codePage) {
+    case kLeadBytesBelow0x80:
+        return {{0x81, 0x9F}, {0x41, 0x5A}, {0xE0, 0xFC}};
     case 932:
         return {{0x81, 0x9F}, {0xE0, 0xFC}};
     case 936:

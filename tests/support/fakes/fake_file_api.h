@@ -18,6 +18,9 @@ public:
     std::map<std::string, std::string> files;
     std::size_t chunk = 7;        // the most bytes one read returns
     int failReadNumber = 0;       // the n-th read (counted from 1) fails; 0: none fails
+    // Every read from this byte of a file on fails, and reads before it stop short of it, as at
+    // a part of a disk that cannot be read.
+    std::size_t failFromByte = static_cast<std::size_t>(-1);
     bool failCloses = false;
 
     kzq::FileHandle open_read(const char *path) override {
@@ -36,7 +39,11 @@ public:
             return -1;
         }
         Open &f = open.at(file);
-        std::size_t n = std::min({capacity, chunk, f.content->size() - f.position});
+        if (f.position >= failFromByte) {
+            return -1;
+        }
+        std::size_t n =
+            std::min({capacity, chunk, f.content->size() - f.position, failFromByte - f.position});
         std::memcpy(buffer, f.content->data() + f.position, n);
         f.position += n;
         return static_cast<std::ptrdiff_t>(n);
