@@ -38,13 +38,16 @@ vector="$registers|^($others)( |\$)"
 
 awk -v vector="$vector" '
     # Both files are in ascending address order (the debug file lists functions so, nm -n),
-    # and the addresses have the same width: compared as hexadecimal texts of equal length.
-    FNR == NR { address[n] = $1; name[n] = $0; sub(/^[^ ]+ /, "", name[n]); n++; next }
+    # and the addresses have the same width: compared as hexadecimal texts of equal length. The
+    # "x" keeps them texts: awk would take an address such as 6998e300 for a number in exponent
+    # form and compare it as one.
+    FNR == NR { address[n] = "x" $1; name[n] = $0; sub(/^[^ ]+ /, "", name[n]); n++; next }
     {
-        while (f + 1 < n && address[f + 1] <= $1) f++
+        at = "x" $1
+        while (f + 1 < n && address[f + 1] <= at) f++
         text = $0; sub(/^[^ ]+ /, "", text)
         if (text !~ vector) next
-        owner = address[f] <= $1 ? name[f] : "(before every function)"
+        owner = address[f] <= at ? name[f] : "(before every function)"
         if (owner ~ /_sse2(\(|$| \[clone)/) {
             inMarked++
         } else {
