@@ -1,15 +1,8 @@
 # Compiles the host example of the README as strict C89 and C99, so that what a host developer
 # copies from it builds as it stands.
 #   cmake -DREADME=FILE -DCOMPILER=CC -DINCLUDE=DIR -DWORK=DIR -P readme_example.cmake
-file(READ "${README}" readme)
-string(FIND "${readme}" "```c\n" start)
-if(start EQUAL -1)
-    message(FATAL_ERROR "no C example in ${README}")
-endif()
-math(EXPR start "${start} + 5")
-string(SUBSTRING "${readme}" ${start} -1 rest)
-string(FIND "${rest}" "\n```" length)
-string(SUBSTRING "${rest}" 0 ${length} example)
+include(${CMAKE_CURRENT_LIST_DIR}/../readme_example.cmake)
+readme_example(c example)
 file(MAKE_DIRECTORY "${WORK}")
 file(WRITE "${WORK}/host_example.c" "${example}\n")
 foreach(standard c89 c99)

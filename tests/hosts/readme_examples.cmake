@@ -3,19 +3,7 @@
 # the C# one goes into a Main, the Pascal one, which declares its variables, becomes a program.
 #   cmake -DREADME=FILE -DMCS=MCS -DFPC=FPC -DINCLUDE=DIR -DLIBRARY_DIR=DIR -DWORK=DIR
 #         -P readme_examples.cmake
-function(readme_example language out)
-    file(READ "${README}" readme)
-    string(FIND "${readme}" "```${language}\n" start)
-    if(start EQUAL -1)
-        message(FATAL_ERROR "no ${language} example in ${README}")
-    endif()
-    string(LENGTH "```${language}\n" fence)
-    math(EXPR start "${start} + ${fence}")
-    string(SUBSTRING "${readme}" ${start} -1 rest)
-    string(FIND "${rest}" "\n```" length)
-    string(SUBSTRING "${rest}" 0 ${length} example)
-    set(${out} "${example}" PARENT_SCOPE)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/../readme_example.cmake)
 
 file(MAKE_DIRECTORY "${WORK}")
 

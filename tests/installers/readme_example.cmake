@@ -3,15 +3,8 @@
 # warning fails it.
 #   cmake -DREADME=FILE -DMAKENSIS=MAKENSIS -DPACKAGE=DIR -DSETTINGS=FILE -DWORK=DIR
 #         -P readme_example.cmake
-file(READ "${README}" readme)
-string(FIND "${readme}" "```nsis\n" start)
-if(start EQUAL -1)
-    message(FATAL_ERROR "no NSIS example in ${README}")
-endif()
-math(EXPR start "${start} + 8")
-string(SUBSTRING "${readme}" ${start} -1 rest)
-string(FIND "${rest}" "\n```" length)
-string(SUBSTRING "${rest}" 0 ${length} example)
+include(${CMAKE_CURRENT_LIST_DIR}/../readme_example.cmake)
+readme_example(nsis example)
 
 file(REMOVE_RECURSE "${WORK}")
 file(COPY "${PACKAGE}/" DESTINATION "${WORK}")
