@@ -25,7 +25,7 @@ string(REGEX REPLACE "end;$" "end." example "${example}")
 file(WRITE "${WORK}/readme_example.pas"
     "program readme_example;\n{$IFDEF FPC}{$MODE DELPHI}{$ENDIF}\nuses kzqtools;\n${example}\n")
 execute_process(
-    COMMAND "${FPC}" -l- -vew -Sew -FU${WORK} -FE${WORK} -Fu${INCLUDE} -Fl${LIBRARY_DIR}
+    COMMAND "${FPC}" -B -l- -vew -Sew -FU${WORK} -FE${WORK} -Fu${INCLUDE} -Fl${LIBRARY_DIR}
         "${WORK}/readme_example.pas"
     RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
