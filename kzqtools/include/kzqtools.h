@@ -161,6 +161,132 @@ KZQ_API kzq_result_t KZQ_CALL KZQCloseRegFile(void);
  */
 KZQ_API kzq_result_t KZQ_CALL KZQGetHostIPList(char *ipList);
 
+/* ------------------------------------------------------------------------------------------
+ * The entry API: every character, any length, several files at once.
+ *
+ * Beside the four functions above, which keep their contract (8-bit texts, 4094-character lines,
+ * one file at a time), these read an export as the registry editor imports it and hand the host
+ * each entry ready for the registry's own functions (RegCreateKeyExW, RegSetValueExW,
+ * RegDeleteTreeW, RegDeleteValueW):
+ *   - texts in UTF-16, every character whole (surrogate pairs included): a UTF-16LE export's as
+ *     they stand, an 8-bit export's decoded from the ANSI code page (UTF-8 on Linux);
+ *   - no limit on a line's length or a value's size: memory grows with the largest entry;
+ *   - the registry editor's rules: escapes (\\ \" \n \r), "@", deletions ([-key], "name"=-),
+ *     roots in any case, blanks around "=", comments after values, dword:, hex: and hex(N):
+ *     with continuation lines, and every line that it does not act on, reported as
+ *     KZQ_ENTRY_MALFORMED with its line number;
+ *   - any number of files open at once, each through its own handle. A handle is used by one
+ *     thread at a time; different handles may be used on different threads at the same time.
+ *
+ * A file that does not start with a header that the registry editor accepts ("REGEDIT4",
+ * "Windows Registry Editor Version 5.00", or "REGEDIT" for the old format of lines that start
+ * with HKEY_CLASSES_ROOT) is refused when it is opened: the editor imports nothing from it.
+ * ---------------------------------------------------------------------------------------- */
+
+/* A UTF-16 code unit: 16 bits on every platform (wchar_t on Windows). */
+typedef unsigned short kzq_char16_t;
+
+/* An open export. Opaque: a handle that only the functions below take. */
+typedef struct KZQRegFile KZQRegFile;
+
+#define KZQ_ERR_INVALID_HANDLE   0x10000010u /* the handle is null, closed, or none of this library's */
+#define KZQ_ERR_INVALID_ARGUMENT 0x10000011u /* a null pointer, or an entry whose size is too small */
+#define KZQ_ERR_NOT_AN_EXPORT    0x10000012u /* the file does not start with a registry export's header */
+
+/* KZQRegEntry.kind */
+#define KZQ_ENTRY_KEY            1u /* [root\path]: create (or open) the key; values follow */
+#define KZQ_ENTRY_KEY_DELETION   2u /* [-root\path]: delete the key with all below it */
+#define KZQ_ENTRY_VALUE          3u /* set the value name of the key root\path */
+#define KZQ_ENTRY_VALUE_DELETION 4u /* "name"=-: delete the value name of the key root\path */
+#define KZQ_ENTRY_MALFORMED      5u /* a line that the registry editor does not act on */
+
+/* KZQRegEntry.root; KZQ_ROOT_NONE where an entry names no root. */
+#define KZQ_ROOT_NONE            0u
+#define KZQ_ROOT_LOCAL_MACHINE   1u /* HKEY_LOCAL_MACHINE */
+#define KZQ_ROOT_CURRENT_USER    2u /* HKEY_CURRENT_USER */
+#define KZQ_ROOT_CLASSES_ROOT    3u /* HKEY_CLASSES_ROOT */
+#define KZQ_ROOT_USERS           4u /* HKEY_USERS */
+#define KZQ_ROOT_CURRENT_CONFIG  5u /* HKEY_CURRENT_CONFIG */
+#define KZQ_ROOT_DYN_DATA        6u /* HKEY_DYN_DATA */
+
+/* KZQRegEntry.flags: what was irregular about an entry. */
+#define KZQ_FLAG_NO_KEY          0x0001u /* a value line where no key is open (none yet, or the
+                                            last key line was a deletion or named no known root):
+                                            kind KZQ_ENTRY_MALFORMED, nothing to write */
+#define KZQ_FLAG_EDITOR_STOPS    0x0002u /* a deletion of a root, or of a key under no known root:
+                                            the registry editor ends its import at this line */
+#define KZQ_FLAG_ZERO_CHARACTER  0x0004u /* a zero character ended the text of one of the entry's
+                                            lines; the rest of that line was not read */
+#define KZQ_FLAG_FILE_ENDED      0x0008u /* the file ended where a hex value's next line was due;
+                                            the value holds the bytes before */
+#define KZQ_FLAG_ODD_TEXT        0x0010u /* hex(1), hex(2) or hex(7) bytes of a UTF-16LE file
+                                            that hold no whole number of code units: delivered
+                                            as written, with no terminating zero added */
+
+/*
+ * One entry. The caller sets size to sizeof(KZQRegEntry) before the first KZQRegFileNext;
+ * the library fills in the rest. Pointers point into the handle's memory and stay valid until
+ * the next call with that handle. Every text is zero-terminated, and its length (in code
+ * units, without the zero) is given too, as a text may hold a zero of its own.
+ *   kind        KZQ_ENTRY_...
+ *   root        the key's root: for a key, a key deletion, a value and a value deletion
+ *   path        the key below the root ("" for the root itself), as RegCreateKeyExW takes it
+ *   name        the value's name; empty for the default value ("@" or "")
+ *   type        the registry type: 1 (REG_SZ) for a string, 4 (REG_DWORD) for dword:, 3
+ *               (REG_BINARY) for hex:, N for hex(N):; 0 for other entries
+ *   data        the value's bytes as RegSetValueExW takes them: a string in UTF-16 with its
+ *               terminating zero, a dword as 4 little-endian bytes, hex bytes as written, and
+ *               an 8-bit file's hex(1), hex(2) and hex(7) bytes widened from the ANSI code page
+ *               to UTF-16 (with a terminating zero where the bytes end in none), as the
+ *               registry editor stores them
+ *   line        the file's line where the entry starts, counted from 1 (a line ends at CR LF,
+ *               LF or CR)
+ *   flags       KZQ_FLAG_...
+ */
+typedef struct KZQRegEntry {
+    kzq_uint32_t size;
+    kzq_uint32_t kind;
+    kzq_uint32_t root;
+    const kzq_char16_t *path;
+    kzq_uint32_t pathLength;
+    const kzq_char16_t *name;
+    kzq_uint32_t nameLength;
+    kzq_uint32_t type;
+    const unsigned char *data;
+    kzq_uint32_t dataBytes;
+    kzq_uint32_t line;
+    kzq_uint32_t flags;
+} KZQRegEntry;
+
+/*
+ * Open an export by its path, in UTF-16 (KZQRegFileOpenW; on Linux converted to UTF-8) or in
+ * UTF-8 (KZQRegFileOpenUtf8), and write its handle into *file. The header is read here.
+ * Returns KZQ_SUCCESS; KZQ_ERR_INVALID_ARGUMENT for a null file; KZQ_ERR_NO_FILE_NAME for a
+ * null or empty path; KZQ_ERR_FILE_OPEN when the file cannot be opened (or its path is no valid
+ * UTF-16 or UTF-8); KZQ_ERR_FILE_READ when reading its header fails; KZQ_ERR_NOT_AN_EXPORT;
+ * KZQ_ERR_NO_MEMORY. On any failure *file is set to null and nothing stays open.
+ */
+KZQ_API kzq_result_t KZQ_CALL KZQRegFileOpenW(const kzq_char16_t *path, KZQRegFile **file);
+KZQ_API kzq_result_t KZQ_CALL KZQRegFileOpenUtf8(const char *path, KZQRegFile **file);
+
+/*
+ * Fill *entry with the file's next entry. Blank lines and comments (lines that start with ";"
+ * or "#") give none.
+ * Returns KZQ_SUCCESS; KZQ_END_OF_FILE at the end (and on every later call);
+ * KZQ_ERR_INVALID_HANDLE; KZQ_ERR_INVALID_ARGUMENT for a null entry or one whose size is below
+ * sizeof(KZQRegEntry) of this header; KZQ_ERR_FILE_READ when a read fails (the entry that was
+ * being read is lost, and so is the rest of the file); KZQ_ERR_NO_MEMORY when the entry does
+ * not fit in memory (the next call goes on after it). *entry is written only on KZQ_SUCCESS.
+ */
+KZQ_API kzq_result_t KZQ_CALL KZQRegFileNext(KZQRegFile *file, KZQRegEntry *entry);
+
+/*
+ * Close the file and free all that its handle holds; the handle is invalid afterwards.
+ * Returns KZQ_SUCCESS; KZQ_ERR_INVALID_HANDLE; KZQ_ERR_FILE_CLOSE when the system reports a
+ * failure to close (the handle is gone all the same).
+ */
+KZQ_API kzq_result_t KZQ_CALL KZQRegFileClose(KZQRegFile *file);
+
 #ifdef __cplusplus
 }
 #endif

@@ -85,6 +85,13 @@ constexpr std::size_t kMaxBytesPerUtf16Unit = 3;
 // that the code page lacks becomes its replacement character. Returns the bytes written.
 std::size_t narrow_from_utf16(const char16_t *units, std::size_t count, char *out);
 
+// Converts `length` bytes of 8-bit text that begin and end at a character's bounds into UTF-16
+// as the system reads its 8-bit texts: from the ANSI code page on Windows, where a byte that
+// the code page does not define becomes the code page's own default; from UTF-8 elsewhere,
+// where each byte that begins no well-formed character becomes U+FFFD. `out` has room for
+// `length` units, which is always enough. Returns the units written.
+std::size_t widen_to_utf16(const char *text, std::size_t length, char16_t *out);
+
 } // namespace kzq
 
 #endif

@@ -16,6 +16,13 @@ public:
     // Opens an existing file for reading; other processes may read and write it meanwhile, but
     // not delete it. Returns kNoFile on failure.
     virtual FileHandle open_read(const char *path) = 0;
+    // The same for a path in UTF-16 and in UTF-8, whatever the system's own paths are: on
+    // Windows both reach the system's UTF-16 open, and a UTF-8 path that is not well-formed
+    // opens nothing; elsewhere the system's paths are bytes, UTF-8 by convention, which a UTF-8
+    // path is taken as, and a UTF-16 path with a lone surrogate, which has no UTF-8 form, opens
+    // nothing.
+    virtual FileHandle open_read_utf16(const char16_t *path) = 0;
+    virtual FileHandle open_read_utf8(const char *path) = 0;
 
     // Reads up to `capacity` bytes. Returns the count read, 0 at the end of the file, or -1 on
     // failure.

@@ -1,5 +1,7 @@
 #include "platform/code_page.h"
 
+#include "utf8.h"
+
 namespace kzq {
 
 // UTF-8 has no lead bytes in this sense: a byte after the first of a character is 0x80 or above,
@@ -32,6 +34,10 @@ std::size_t narrow_from_utf16(const char16_t *units, std::size_t count, char *ou
         }
     }
     return static_cast<std::size_t>(o - reinterpret_cast<unsigned char *>(out));
+}
+
+std::size_t widen_to_utf16(const char *text, std::size_t length, char16_t *out) {
+    return utf16_from_utf8(text, length, out);
 }
 
 } // namespace kzq

@@ -41,4 +41,15 @@ std::size_t narrow_from_utf16(const char16_t *units, std::size_t count, char *ou
     return written > 0 ? static_cast<std::size_t>(written) : 0;
 }
 
+std::size_t widen_to_utf16(const char *text, std::size_t length, char16_t *out) {
+    if (length == 0) {
+        return 0;
+    }
+    // No flags: a byte that the code page does not define becomes its default character, as
+    // the registry editor's own conversion makes it.
+    int written = MultiByteToWideChar(CP_ACP, 0, text, static_cast<int>(length),
+                                      reinterpret_cast<wchar_t *>(out), static_cast<int>(length));
+    return written > 0 ? static_cast<std::size_t>(written) : 0;
+}
+
 } // namespace kzq

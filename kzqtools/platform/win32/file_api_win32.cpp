@@ -15,6 +15,28 @@ public:
         return file == INVALID_HANDLE_VALUE ? kNoFile : reinterpret_cast<FileHandle>(file);
     }
 
+    FileHandle open_read_utf16(const char16_t *path) override {
+        return open_wide(reinterpret_cast<const wchar_t *>(path));
+    }
+
+    FileHandle open_read_utf8(const char *path) override {
+        int units = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, nullptr, 0);
+        if (units <= 0) {
+            return kNoFile;
+        }
+        auto *wide = static_cast<wchar_t *>(
+            HeapAlloc(GetProcessHeap(), 0, static_cast<SIZE_T>(units) * sizeof(wchar_t)));
+        if (wide == nullptr) {
+            return kNoFile;
+        }
+        FileHandle file = kNoFile;
+        if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, wide, units) == units) {
+            file = open_wide(wide);
+        }
+        HeapFree(GetProcessHeap(), 0, wide);
+        return file;
+    }
+
     std::ptrdiff_t read(FileHandle file, void *buffer, std::size_t capacity) override {
         DWORD want = capacity > 0x40000000u ? 0x40000000u : static_cast<DWORD>(capacity);
         DWORD got = 0;
@@ -27,6 +49,14 @@ public:
 
     bool close(FileHandle file) override {
         return CloseHandle(reinterpret_cast<HANDLE>(file)) != 0;
+    }
+
+private:
+    static FileHandle open_wide(const wchar_t *path) {
+        HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN,
+                                  nullptr);
+        return file == INVALID_HANDLE_VALUE ? kNoFile : reinterpret_cast<FileHandle>(file);
     }
 };
 

@@ -4,6 +4,7 @@
 #define KZQ_TESTS_FAKE_FILE_API_H
 
 #include "platform/file_api.h"
+#include "utf8.h"
 
 #include <algorithm>
 #include <cstring>
@@ -32,6 +33,20 @@ public:
         open[handle] = Open{&it->second, 0};
         return handle;
     }
+
+    // Paths in UTF-16 are looked up by their UTF-8 form; one with a lone surrogate has none.
+    kzq::FileHandle open_read_utf16(const char16_t *path) override {
+        std::u16string units(path);
+        std::string utf8(units.size() * kzq::kMaxUtf8BytesPerUnit, '\0');
+        std::ptrdiff_t length = kzq::utf8_from_utf16(units.data(), units.size(), &utf8[0]);
+        if (length < 0) {
+            return kzq::kNoFile;
+        }
+        utf8.resize(static_cast<std::size_t>(length));
+        return open_read(utf8.c_str());
+    }
+
+    kzq::FileHandle open_read_utf8(const char *path) override { return open_read(path); }
 
     std::ptrdiff_t read(kzq::FileHandle file, void *buffer, std::size_t capacity) override {
         ++reads;

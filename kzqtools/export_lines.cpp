@@ -1,0 +1,255 @@
+#include "export_lines.h"
+
+#include "text_decoding.h"
+
+#include <cstring>
+
+namespace kzq {
+namespace {
+
+// The first read's size, and the least room that a refill asks the file to fill.
+constexpr std::size_t kFirstCapacity = 64 * 1024;
+
+bool has_zero_byte(std::uint64_t v) {
+    return ((v - 0x0101010101010101ull) & ~v & 0x8080808080808080ull) != 0;
+}
+
+bool has_zero_unit(std::uint64_t v) {
+    return ((v - 0x0001000100010001ull) & ~v & 0x8000800080008000ull) != 0;
+}
+
+// Whether eight bytes hold a CR, an LF or a zero byte: no false answer when they do, and rarely
+// a true one when they do not.
+bool may_hold_stop_byte(const unsigned char *p) {
+    std::uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return has_zero_byte(v) || has_zero_byte(v ^ 0x0A0A0A0A0A0A0A0Aull) ||
+           has_zero_byte(v ^ 0x0D0D0D0D0D0D0D0Dull);
+}
+
+// The same for four UTF-16 units, as they lie in a little-endian word. On a big-endian
+// processor every group is searched unit by unit.
+bool may_hold_stop_unit(const unsigned char *p) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    std::uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return has_zero_unit(v) || has_zero_unit(v ^ 0x000A000A000A000Aull) ||
+           has_zero_unit(v ^ 0x000D000D000D000Dull);
+#else
+    (void)p;
+    return true;
+#endif
+}
+
+} // namespace
+
+char16_t ExportLines::unit_at(std::size_t offset) const {
+    const unsigned char *p = raw_.data() + offset;
+    return width_ == 1 ? p[0] : static_cast<char16_t>(p[0] | p[1] << 8);
+}
+
+// Moves what is not yet taken to the start of the raw block, grows the block when that fills
+// it, and reads more. False when the heap refuses room; the file's end and a failed read end
+// the reading (finished_).
+bool ExportLines::fill() {
+    if (pos_ > 0) {
+        std::memmove(raw_.data(), raw_.data() + pos_, end_ - pos_);
+        end_ -= pos_;
+        scanned_ -= pos_;
+        zeroAt_ -= sawZero_ ? pos_ : 0;
+        pos_ = 0;
+    }
+    std::size_t want = end_ + kFirstCapacity / 2;
+    if (raw_.capacity() < kFirstCapacity) {
+        want = kFirstCapacity;
+    }
+    if (raw_.capacity() - end_ < kFirstCapacity / 2 && !raw_.reserve(want, end_)) {
+        return false;
+    }
+    std::ptrdiff_t got = bytes_.read(raw_.data() + end_, raw_.capacity() - end_);
+    if (got <= 0) {
+        finished_ = true;
+        failed_ = got < 0;
+    } else {
+        end_ += static_cast<std::size_t>(got);
+    }
+    return true;
+}
+
+// Finds the next line's bounds, reading as much as it takes. False at the end of the file, after
+// a failed read, and when the heap refuses room for the line (refused_): the line's bytes read so
+// far are then dropped, and the search goes on for its end.
+bool ExportLines::find_line(RawLine &line) {
+    for (;;) {
+        std::size_t usable = end_ - (end_ - pos_) % width_;
+        std::size_t i = scanned_;
+        if (width_ == 1) {
+            while (usable - i >= 8 && !may_hold_stop_byte(raw_.data() + i)) {
+                i += 8;
+            }
+        } else {
+            while (usable - i >= 8 && !may_hold_stop_unit(raw_.data() + i)) {
+                i += 8;
+            }
+        }
+        for (; i < usable; i += width_) {
+            char16_t u = unit_at(i);
+            if (u == 0 && !sawZero_) {
+                sawZero_ = true;
+                zeroAt_ = i;
+            } else if (u == '\n' || u == '\r') {
+                break;
+            }
+        }
+        scanned_ = i;
+        if (i < usable) {
+            std::size_t next = i + width_;
+            if (unit_at(i) == '\r') {
+                // Whether an LF follows may need another read.
+                if (next == usable && !finished_) {
+                    if (!fill()) {
+                        refused_ = true;
+                        return false;
+                    }
+                    continue;
+                }
+                if (next < usable && unit_at(next) == '\n') {
+                    next += width_;
+                }
+            }
+            line = {pos_, sawZero_ ? zeroAt_ : i, i, next, true};
+            return true;
+        }
+        if (finished_) {
+            if (failed_ || pos_ == usable) {
+                return false;
+            }
+            line = {pos_, sawZero_ ? zeroAt_ : usable, usable, usable, false};
+            return true;
+        }
+        if (!fill()) {
+            refused_ = true;
+            return false;
+        }
+    }
+}
+
+// Takes the line out of the raw bytes and decodes it after `prefix` units that units_ holds
+// already.
+ReadStatus ExportLines::deliver(const RawLine &raw, std::size_t prefix, UnitLine &line) {
+    std::size_t count = (raw.textEnd - raw.begin) / width_;
+    ++number_;
+    pos_ = raw.next;
+    scanned_ = pos_;
+    sawZero_ = false;
+    if (!units_.reserve(prefix + count + 1, prefix)) {
+        return ReadStatus::NoMemory;
+    }
+    char16_t *out = units_.data() + prefix;
+    if (width_ == 2) {
+        copy_utf16le(raw_.data() + raw.begin, count, out);
+    } else {
+        count = widen_line(reinterpret_cast<const char *>(raw_.data() + raw.begin), count, out);
+    }
+    out[count] = 0;
+    line.text = units_.data();
+    line.length = prefix + count;
+    line.number = number_;
+    line.zero = raw.textEnd < raw.end;
+    return ReadStatus::Line;
+}
+
+bool ExportLines::is_comment(const RawLine &raw) const {
+    if (!raw.ended || raw.begin == raw.textEnd) {
+        return false;
+    }
+    char16_t first = unit_at(raw.begin);
+    return first == ';' || first == '#';
+}
+
+ReadStatus ExportLines::read_line(UnitLine &line) {
+    RawLine raw{};
+    for (;;) {
+        if (!find_line(raw)) {
+            if (refused_) {
+                // Drop what is held of the line and look for its end with the room there is.
+                refused_ = false;
+                pos_ = end_;
+                scanned_ = end_;
+                sawZero_ = false;
+                RawLine rest{};
+                while (!find_line(rest)) {
+                    if (!refused_) {
+                        return failed_ ? ReadStatus::Failure : ReadStatus::End;
+                    }
+                    refused_ = false;
+                    pos_ = end_;
+                    scanned_ = end_;
+                }
+                ++number_;
+                pos_ = rest.next;
+                scanned_ = pos_;
+                sawZero_ = false;
+                return ReadStatus::NoMemory;
+            }
+            return failed_ ? ReadStatus::Failure : ReadStatus::End;
+        }
+        if (!is_comment(raw)) {
+            return deliver(raw, 0, line);
+        }
+        ++number_;
+        pos_ = raw.next;
+        scanned_ = pos_;
+        sawZero_ = false;
+    }
+}
+
+ReadStatus ExportLines::read_header(UnitLine &line) {
+    while (end_ < 2 && !finished_) {
+        if (!fill()) {
+            return ReadStatus::NoMemory;
+        }
+    }
+    if (end_ < 2) {
+        return failed_ ? ReadStatus::Failure : ReadStatus::End;
+    }
+    const unsigned char *b = raw_.data();
+    pos_ = 2;
+    scanned_ = 2;
+    if (b[0] == 0xFF && b[1] == 0xFE) {
+        width_ = 2;
+        return read_line(line);
+    }
+    if (!units_.reserve(3, 0)) {
+        return ReadStatus::NoMemory;
+    }
+    units_.data()[0] = b[0];
+    units_.data()[1] = b[1];
+    RawLine raw{};
+    for (;;) {
+        if (!find_line(raw)) {
+            if (refused_) {
+                return ReadStatus::NoMemory;
+            }
+            if (failed_) {
+                return ReadStatus::Failure;
+            }
+            // Only the two bytes: the editor's header is those alone.
+            units_.data()[2] = 0;
+            line.text = units_.data();
+            line.length = 2;
+            line.number = ++number_;
+            line.zero = false;
+            return ReadStatus::Line;
+        }
+        if (!is_comment(raw)) {
+            return deliver(raw, 2, line);
+        }
+        ++number_;
+        pos_ = raw.next;
+        scanned_ = pos_;
+        sawZero_ = false;
+    }
+}
+
+} // namespace kzq

@@ -1,0 +1,86 @@
+// Cuts a registry export into lines as the registry editor reads it, of any length, and hands
+// each out in UTF-16: a file that starts with the bytes FF FE is UTF-16LE (an odd last byte is
+// dropped); any other file is 8-bit text, decoded line by line from the system's 8-bit code
+// page (text_decoding.h). A line ends at CR LF, at LF and at a lone CR; a Ctrl-Z is a character
+// like any other. Lines whose first character is ';' or '#' are comments, which the editor's
+// reader skips before anything reads them; the file's last line, which no line end ends, is not
+// taken for one. Memory grows with the longest line, never with the file.
+#ifndef KZQ_EXPORT_LINES_H
+#define KZQ_EXPORT_LINES_H
+
+#include "growing_buffer.h"
+#include "line_source.h"
+#include "platform/memory.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace kzq {
+
+struct UnitLine {
+    // Zero-terminated, and the reader's to change (the editor cuts and unescapes the parts of a
+    // line in place) until the next read.
+    char16_t *text = nullptr;
+    std::size_t length = 0;         // units before that zero
+    std::uint32_t number = 0;       // the line's number in the file, counted from 1
+    bool zero = false; // a zero character ended the text: the rest of the line is not in it
+};
+
+enum class ReadStatus {
+    Line,
+    End,     // no line is left
+    Failure, // a read failed: the lines before it were all delivered, and nothing follows
+    NoMemory // the line does not fit in memory; the next read goes on after it
+};
+
+class ExportLines {
+public:
+    ExportLines(ByteSource &bytes, Memory &memory)
+        : bytes_(bytes), raw_(memory), units_(memory) {}
+
+    // The header, the file's first line: after the bytes FF FE the first line that is not a
+    // comment. In an 8-bit file the editor takes the first two bytes as they are, each a
+    // character of its own whatever the code page, and reads its first line from the third
+    // byte on, so a comment there is skipped from the third byte on too. End: fewer than two
+    // bytes, which is no export.
+    ReadStatus read_header(UnitLine &line);
+
+    // The next line that is not a comment.
+    ReadStatus read_line(UnitLine &line);
+
+    bool utf16() const { return width_ == 2; }
+
+private:
+    // The bounds of the next line in the raw bytes, found but not yet taken.
+    struct RawLine {
+        std::size_t begin;
+        std::size_t textEnd; // the first zero character, or the line end
+        std::size_t end;     // the line end, or the end of the file
+        std::size_t next;    // after the line end
+        bool ended;          // a line end follows; false for the file's last line
+    };
+
+    bool find_line(RawLine &line);
+    bool fill();
+    ReadStatus deliver(const RawLine &raw, std::size_t prefix, UnitLine &line);
+    bool is_comment(const RawLine &raw) const;
+    char16_t unit_at(std::size_t offset) const;
+
+    ByteSource &bytes_;
+    GrowingBuffer<unsigned char> raw_; // [pos_, end_) is not yet taken
+    GrowingBuffer<char16_t> units_;    // the line handed out
+    std::size_t pos_ = 0;
+    std::size_t end_ = 0;
+    std::size_t scanned_ = 0; // [pos_, scanned_) holds no line end
+    std::size_t zeroAt_ = 0;  // the first zero character at or after pos_, if below scanned_
+    bool sawZero_ = false;
+    std::size_t width_ = 1;   // bytes per unit
+    std::uint32_t number_ = 0; // the number of the last line taken
+    bool finished_ = false;
+    bool failed_ = false;
+    bool refused_ = false; // the heap refused room for a line: it is skipped to its end
+};
+
+} // namespace kzq
+
+#endif
