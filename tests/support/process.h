@@ -21,6 +21,9 @@ struct ProcessResult {
 
 struct ProcessOptions {
     bool closeStandardError = false; // start the program with no standard error at all
+    // On Windows the arguments are UTF-8 and reach the program in UTF-16, so that any character
+    // does, not only those of the ANSI code page. Elsewhere they are bytes in any case.
+    bool utf8Arguments = false;
 };
 
 // args[0] is the program's path. On Windows each argument is quoted so that the run-time's

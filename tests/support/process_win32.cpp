@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <string>
 
 namespace kzq_test {
 namespace {
@@ -53,6 +54,37 @@ std::string read_all(HANDLE file) {
     return text;
 }
 
+std::wstring utf16(const std::string &utf8) {
+    int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
+                                     nullptr, 0);
+    std::wstring text(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &text[0], length);
+    return text;
+}
+
+// CreateProcessA, or with UTF-8 texts CreateProcessW.
+bool start(const std::string &program, const std::string &commandLine, HANDLE out, HANDLE err,
+           bool utf8, PROCESS_INFORMATION &process) {
+    if (utf8) {
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdOutput = out;
+        startup.hStdError = err;
+        std::wstring line = utf16(commandLine);
+        return CreateProcessW(utf16(program).c_str(), &line[0], nullptr, nullptr, TRUE, 0,
+                              nullptr, nullptr, &startup, &process) != 0;
+    }
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = out;
+    startup.hStdError = err;
+    std::string line = commandLine;
+    return CreateProcessA(program.c_str(), &line[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                          &startup, &process) != 0;
+}
+
 } // namespace
 
 ProcessResult run_command_line(const std::string &program, const std::string &commandLine,
@@ -60,16 +92,8 @@ ProcessResult run_command_line(const std::string &program, const std::string &co
     ProcessResult result;
     HANDLE out = inheritable_temporary_file();
     HANDLE err = options.closeStandardError ? nullptr : inheritable_temporary_file();
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = nullptr;
-    startup.hStdOutput = out;
-    startup.hStdError = err;
     PROCESS_INFORMATION process{};
-    std::string line = commandLine;
-    if (CreateProcessA(program.c_str(), &line[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                       &startup, &process)) {
+    if (start(program, commandLine, out, err, options.utf8Arguments, process)) {
         WaitForSingleObject(process.hProcess, INFINITE);
         DWORD code = 0;
         GetExitCodeProcess(process.hProcess, &code);

@@ -24,10 +24,15 @@ bool Library::load() {
     if (!resolve(module, "KZQOpenRegFileRead", exports_.open) ||
         !resolve(module, "KZQGetNextRegFileLine", exports_.next) ||
         !resolve(module, "KZQCloseRegFile", exports_.close) ||
-        !resolve(module, "KZQGetHostIPList", exports_.hostList)) {
-        problem_ = std::string(kLibraryFileName) + " lacks one of its four exports";
+        !resolve(module, "KZQGetHostIPList", exports_.hostList) ||
+        !resolve(module, "KZQRegFileOpenW", entryExports_.openW) ||
+        !resolve(module, "KZQRegFileOpenUtf8", entryExports_.openUtf8) ||
+        !resolve(module, "KZQRegFileNext", entryExports_.next) ||
+        !resolve(module, "KZQRegFileClose", entryExports_.close)) {
+        problem_ = std::string(kLibraryFileName) + " lacks one of its exports";
         free_module(module);
         exports_ = Exports{};
+        entryExports_ = EntryExports{};
         return false;
     }
     module_ = module;
@@ -41,6 +46,7 @@ void Library::unload() {
         module_ = nullptr;
     }
     exports_ = Exports{};
+    entryExports_ = EntryExports{};
 }
 
 std::string Library::describe() const {

@@ -1,6 +1,6 @@
 // Loads kzqtools the way any host should: by its full path in the program's own folder, with
-// each of the four exports resolved by name once. kzqdump, the benchmark and the tests reach the
-// library through it.
+// each export resolved by name once: the four 8-bit exports and the four of the entry API.
+// kzqdump, the benchmark and the tests reach the library through it.
 #ifndef KZQ_HOST_LIBRARY_H
 #define KZQ_HOST_LIBRARY_H
 
@@ -18,6 +18,14 @@ struct Exports {
     kzq_result_t(KZQ_CALL *next)(int32_t *, char *, char *, char *, uint32_t *) = nullptr;
     kzq_result_t(KZQ_CALL *close)(void) = nullptr;
     kzq_result_t(KZQ_CALL *hostList)(char *) = nullptr;
+};
+
+// The entry API's four exports.
+struct EntryExports {
+    kzq_result_t(KZQ_CALL *openW)(const kzq_char16_t *, KZQRegFile **) = nullptr;
+    kzq_result_t(KZQ_CALL *openUtf8)(const char *, KZQRegFile **) = nullptr;
+    kzq_result_t(KZQ_CALL *next)(KZQRegFile *, KZQRegEntry *) = nullptr;
+    kzq_result_t(KZQ_CALL *close)(KZQRegFile *) = nullptr;
 };
 
 // No host can know the number of its addresses before the call; this is room for 4096.
@@ -39,6 +47,7 @@ public:
     bool loaded() const { return module_ != nullptr; }
     const std::string &problem() const { return problem_; }
     const Exports &exports() const { return exports_; }
+    const EntryExports &entryExports() const { return entryExports_; }
     const Exports *operator->() const { return &exports_; }
 
     // Names the file the library was loaded from with the file version its version resource
@@ -51,6 +60,7 @@ public:
 private:
     void *module_ = nullptr;
     Exports exports_;
+    EntryExports entryExports_;
     std::string problem_;
 };
 

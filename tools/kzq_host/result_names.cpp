@@ -20,6 +20,9 @@ constexpr NamedCode kCodes[] = {
     {KZQ_ERR_NO_FILE_NAME, "KZQ_ERR_NO_FILE_NAME"},
     {KZQ_ERR_FILE_CLOSE, "KZQ_ERR_FILE_CLOSE"},
     {KZQ_END_OF_FILE, "KZQ_END_OF_FILE"},
+    {KZQ_ERR_INVALID_HANDLE, "KZQ_ERR_INVALID_HANDLE"},
+    {KZQ_ERR_INVALID_ARGUMENT, "KZQ_ERR_INVALID_ARGUMENT"},
+    {KZQ_ERR_NOT_AN_EXPORT, "KZQ_ERR_NOT_AN_EXPORT"},
 };
 
 // A host that stops at any nonzero result stops at every failure and at the end alike.

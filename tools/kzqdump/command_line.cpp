@@ -6,7 +6,7 @@
 namespace kzqdump {
 
 const char kUsage[] =
-    "usage: kzqdump [--json] [--] FILE\n"
+    "usage: kzqdump [--entries] [--json] [--] FILE\n"
     "       kzqdump --ip\n"
     "       kzqdump --version\n"
     "       kzqdump -h | --help\n"
@@ -14,6 +14,8 @@ const char kUsage[] =
     "Prints every entry that kzqtools reads from the registry export FILE, one line each, and\n"
     "last the result that ended the read.\n"
     "\n"
+    "  --entries   read FILE through the entry API instead of the four 8-bit exports: every\n"
+    "              character in UTF-8, and each line that the registry editor does not act on\n"
     "  --json      one JSON object a line instead of fields separated by tabs\n"
     "  --ip        print the host's IPv4 addresses instead, one a line\n"
     "  --version   print kzqdump's version and, on Windows, that of the kzqtools.dll it loaded\n"
@@ -53,6 +55,8 @@ CommandLine parse_command_line(int argc, char **argv) {
         }
         if (arg == "--json") {
             line.json = true;
+        } else if (arg == "--entries") {
+            line.entries = true;
         } else if (arg == "--ip" || arg == "--version") {
             if (alone != nullptr) {
                 return wrong(std::string(alone) + " takes no other argument");
@@ -64,7 +68,7 @@ CommandLine parse_command_line(int argc, char **argv) {
     }
     int files = argc - next;
     if (alone != nullptr) {
-        if (files != 0 || line.json) {
+        if (files != 0 || line.json || line.entries) {
             return wrong(std::string(alone) + " takes no other argument");
         }
         line.action = std::string_view(alone) == "--ip" ? Action::HostList : Action::Version;
@@ -75,6 +79,7 @@ CommandLine parse_command_line(int argc, char **argv) {
     }
     line.action = Action::DumpFile;
     line.file = argv[next];
+    line.fileArgument = next;
     return line;
 }
 

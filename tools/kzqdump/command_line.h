@@ -15,7 +15,9 @@ enum class Action { DumpFile, HostList, Version, Help, Wrong };
 struct CommandLine {
     Action action = Action::Wrong;
     bool json = false;          // DumpFile: one JSON object a line
+    bool entries = false;       // DumpFile: read through the entry API
     const char *file = nullptr; // DumpFile: the export to read
+    int fileArgument = 0;       // DumpFile: FILE's index in argv
     std::string problem;        // Wrong: what is wrong, for the line before the usage
 };
 

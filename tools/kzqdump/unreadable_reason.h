@@ -13,6 +13,10 @@ namespace kzqdump {
 // both succeed now. Windows gives a folder the error of a file without rights; its reason then
 // ends with " (a folder, not a file)".
 std::string unreadable_reason(const char *path);
+#ifdef _WIN32
+// The same for a path in UTF-16, as the entry API opens it.
+std::string unreadable_reason(const wchar_t *path);
+#endif
 
 } // namespace kzqdump
 
