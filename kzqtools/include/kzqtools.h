@@ -1,24 +1,30 @@
 /*
  * kzqtools: registry export reading and the host's IPv4 address list for a host program.
  *
- * A host loads kzqtools.dll (libkzqtools.so on Linux) and calls the four functions below by
- * their undecorated names, with the C calling convention (cdecl). Each returns a result code;
- * any code other than KZQ_SUCCESS has the bit 0x10000000 set, so a loop that stops at the first
- * nonzero result stops at the end of a file and at every failure alike.
+ * A host loads kzqtools.dll (libkzqtools.so on Linux) and calls its functions by their
+ * undecorated names, with the C calling convention (cdecl). An export can be read in two ways:
+ * through the four functions below, with 8-bit texts in buffers of fixed sizes and one file for
+ * the whole process; or through the entry API at the end of this header, which hands each entry
+ * in UTF-16, of any length, as the registry editor imports it, through a handle for each file.
+ * Each function returns a result code; any code other than KZQ_SUCCESS has the bit 0x10000000
+ * set, so a loop that stops at the first nonzero result stops at the end of a file and at every
+ * failure alike.
  *
- * Buffers and integers are the caller's. No size is passed: each function writes at most the
- * sizes named below, and the caller provides at least that much. A function writes its outputs
- * only when it returns KZQ_SUCCESS; any other result leaves every buffer and integer as it was.
+ * Buffers and integers are the caller's. No size is passed: each of the four functions writes at
+ * most the sizes named below, and the caller provides at least that much. A function writes its
+ * outputs only when it returns KZQ_SUCCESS; any other result leaves every buffer and integer as
+ * it was (a failed open of the entry API sets the handle to null).
  *
- * Threads: the three reader functions share one file for the whole process. Call them from one
- * thread at a time and read one file at a time; an open on any thread replaces the file for all.
- * KZQGetHostIPList keeps no state and may run on any thread at any time, each caller with a
- * buffer of its own.
+ * Threads: the three reader functions of the four share one file for the whole process. Call
+ * them from one thread at a time and read one file at a time; an open on any thread replaces the
+ * file for all. KZQGetHostIPList keeps no state and may run on any thread at any time, each
+ * caller with a buffer of its own. The entry API's handles are files of their own (see there).
  *
- * Texts are zero-terminated 8-bit strings in the system's ANSI code page (UTF-8 on Linux). In a
- * double-byte code page (932 Japanese, 936 and 950 Chinese, 949 Korean) a character's second
- * byte may be a backslash or a bracket in ASCII; it is read as part of its character, never as
- * an escape or a delimiter. A line's 4094-character pieces may still end between the two bytes.
+ * The four functions' texts are zero-terminated 8-bit strings in the system's ANSI code page
+ * (UTF-8 on Linux). In a double-byte code page (932 Japanese, 936 and 950 Chinese, 949 Korean) a
+ * character's second byte may be a backslash or a bracket in ASCII; it is read as part of its
+ * character, never as an escape or a delimiter. A line's 4094-character pieces may still end
+ * between the two bytes.
  */
 #ifndef KZQTOOLS_H
 #define KZQTOOLS_H
