@@ -6,6 +6,7 @@
 #include "export_generator.h"
 #include "host_library.h"
 #include "process.h"
+#include "registry_tree.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,8 @@
 #include <vector>
 
 namespace {
+
+using namespace kzq_test::registry;
 
 const char kRegedit[] = "C:\\windows\\regedit.exe";
 const char kSc[] = "C:\\windows\\system32\\sc.exe";
@@ -46,156 +49,6 @@ std::string windows_path(std::string path) {
     return path;
 }
 
-// ---- The registry as a tree of keys and values, compared whole ----
-
-struct Stored {
-    DWORD type = REG_NONE;
-    std::string bytes;
-    bool operator==(const Stored &other) const { return type == other.type && bytes == other.bytes; }
-};
-
-// Every key below a root of the comparison, by its path ("BASE\\SOFTWARE\\Example"), with its
-// values by name.
-using Tree = std::map<std::wstring, std::map<std::wstring, Stored>>;
-
-std::map<std::wstring, Stored> values_of(HKEY key) {
-    std::map<std::wstring, Stored> values;
-    DWORD longestName = 0, longestData = 0;
-    if (RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                         &longestName, &longestData, nullptr, nullptr) != ERROR_SUCCESS) {
-        return values;
-    }
-    std::vector<wchar_t> name(longestName + 1);
-    std::string data(longestData, '\0');
-    for (DWORD index = 0;; ++index) {
-        DWORD nameLength = static_cast<DWORD>(name.size());
-        DWORD size = static_cast<DWORD>(data.size());
-        DWORD type = REG_NONE;
-        if (RegEnumValueW(key, index, name.data(), &nameLength, nullptr, &type,
-                          reinterpret_cast<BYTE *>(&data[0]), &size) != ERROR_SUCCESS) {
-            break;
-        }
-        values[std::wstring(name.data(), nameLength)] = Stored{type, data.substr(0, size)};
-    }
-    return values;
-}
-
-std::vector<std::wstring> subkeys_of(HKEY key) {
-    std::vector<std::wstring> names;
-    for (DWORD index = 0;; ++index) {
-        wchar_t name[256];
-        DWORD length = 256;
-        if (RegEnumKeyExW(key, index, name, &length, nullptr, nullptr, nullptr, nullptr) !=
-            ERROR_SUCCESS) {
-            break;
-        }
-        names.emplace_back(name, length);
-    }
-    return names;
-}
-
-void read_tree(HKEY parent, const std::wstring &sub, const std::wstring &path, Tree &tree) {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(parent, sub.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) {
-        tree[path + L" (cannot be opened)"];
-        return;
-    }
-    tree[path] = values_of(key);
-    for (const std::wstring &child : subkeys_of(key)) {
-        read_tree(key, child, path + L"\\" + child, tree);
-    }
-    RegCloseKey(key);
-}
-
-void delete_tree(HKEY parent, const std::wstring &sub) {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(parent, sub.c_str(), 0, KEY_ALL_ACCESS, &key) == ERROR_SUCCESS) {
-        for (const std::wstring &child : subkeys_of(key)) {
-            delete_tree(key, child);
-        }
-        RegCloseKey(key);
-    }
-    RegDeleteKeyW(parent, sub.c_str());
-}
-
-struct Root {
-    HKEY handle;
-    const wchar_t *name; // the root's name in the compared trees
-};
-
-// Where an export's keys land. The registry editor puts HKEY_LOCAL_MACHINE's keys into the
-// machine's root, the example installer below its import key: both are named BASE. The
-// machine's SOFTWARE key, which the fixtures' keys are below, is taken as a root of its own, as
-// it exists before any import.
-HKEY machine_software() {
-    static HKEY key = [] {
-        HKEY opened = nullptr;
-        RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE", 0, KEY_ALL_ACCESS, &opened);
-        return opened;
-    }();
-    return key;
-}
-
-const std::vector<Root> &roots() {
-    static const std::vector<Root> all = {{HKEY_LOCAL_MACHINE, L"BASE"},
-                                          {machine_software(), L"BASE\\SOFTWARE"},
-                                          {HKEY_CURRENT_USER, L"HKEY_CURRENT_USER"},
-                                          {HKEY_CLASSES_ROOT, L"HKEY_CLASSES_ROOT"},
-                                          {HKEY_USERS, L"HKEY_USERS"}};
-    return all;
-}
-
-// What each root holds before an import: its subkeys' and its own values' names.
-struct Snapshot {
-    std::vector<std::set<std::wstring>> subkeys, values;
-};
-
-Snapshot snapshot() {
-    Snapshot s;
-    for (const Root &root : roots()) {
-        std::vector<std::wstring> keys = subkeys_of(root.handle);
-        s.subkeys.emplace_back(keys.begin(), keys.end());
-        std::set<std::wstring> names;
-        for (const auto &value : values_of(root.handle)) {
-            names.insert(value.first);
-        }
-        s.values.push_back(names);
-    }
-    return s;
-}
-
-// What an import added to the roots since `before`, as a tree; with `removing`, it is taken out
-// of the registry again.
-Tree added_since(const Snapshot &before, bool removing) {
-    Tree tree;
-    for (std::size_t r = 0; r < roots().size(); ++r) {
-        const Root &root = roots()[r];
-        std::map<std::wstring, Stored> rootValues;
-        for (const auto &value : values_of(root.handle)) {
-            if (before.values[r].count(value.first) == 0) {
-                rootValues.insert(value);
-                if (removing) {
-                    RegDeleteValueW(root.handle, value.first.c_str());
-                }
-            }
-        }
-        if (!rootValues.empty()) {
-            tree[root.name] = rootValues;
-        }
-        for (const std::wstring &child : subkeys_of(root.handle)) {
-            // The machine's SOFTWARE key is a root of its own.
-            bool software = root.handle == HKEY_LOCAL_MACHINE && _wcsicmp(child.c_str(), L"SOFTWARE") == 0;
-            if (!software && before.subkeys[r].count(child) == 0) {
-                read_tree(root.handle, child, std::wstring(root.name) + L"\\" + child, tree);
-                if (removing) {
-                    delete_tree(root.handle, child);
-                }
-            }
-        }
-    }
-    return tree;
-}
-
 // The example installer's import key, read as BASE. It and its SOFTWARE key stand for roots of
 // the registry editor's import: only their values count.
 void add_import_key(Tree &tree) {
@@ -209,70 +62,6 @@ void add_import_key(Tree &tree) {
         tree[path].insert(values.begin(), values.end());
     }
     delete_tree(HKEY_CURRENT_USER, kImportKey);
-}
-
-std::string printable(const std::wstring &text) {
-    std::string out;
-    for (wchar_t c : text) {
-        if (c >= 0x20 && c < 0x7F) {
-            out += static_cast<char>(c);
-        } else {
-            char escape[12];
-            std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(c));
-            out += escape;
-        }
-    }
-    return out.size() > 120 ? out.substr(0, 120) + "..." : out;
-}
-
-std::string printable(const Stored &value) {
-    std::string out = "type " + std::to_string(value.type) + ", " +
-                      std::to_string(value.bytes.size()) + " bytes:";
-    for (std::size_t i = 0; i < value.bytes.size() && i < 40; ++i) {
-        char hex[4];
-        std::snprintf(hex, sizeof hex, " %02x", static_cast<unsigned char>(value.bytes[i]));
-        out += hex;
-    }
-    return out;
-}
-
-// Every key and value that is not the same in both trees, one a line.
-std::string differences(const Tree &expected, const Tree &actual) {
-    std::ostringstream out;
-    std::set<std::wstring> paths;
-    for (const auto &key : expected) {
-        paths.insert(key.first);
-    }
-    for (const auto &key : actual) {
-        paths.insert(key.first);
-    }
-    for (const std::wstring &path : paths) {
-        auto e = expected.find(path);
-        auto a = actual.find(path);
-        if (e == expected.end() || a == actual.end()) {
-            out << (e == expected.end() ? "only the installer's: " : "only the editor's: ")
-                << "key " << printable(path) << "\n";
-            continue;
-        }
-        std::set<std::wstring> names;
-        for (const auto &value : e->second) {
-            names.insert(value.first);
-        }
-        for (const auto &value : a->second) {
-            names.insert(value.first);
-        }
-        for (const std::wstring &name : names) {
-            auto ev = e->second.find(name);
-            auto av = a->second.find(name);
-            if (ev != e->second.end() && av != a->second.end() && ev->second == av->second) {
-                continue;
-            }
-            out << "key " << printable(path) << ", value \"" << printable(name) << "\": editor "
-                << (ev == e->second.end() ? "none" : printable(ev->second)) << "; installer "
-                << (av == a->second.end() ? "none" : printable(av->second)) << "\n";
-        }
-    }
-    return out.str();
 }
 
 // The library delivers a hex value's first KZQ_DATA_BYTES - 1 bytes: a longer value of a type
@@ -312,12 +101,17 @@ void expect_same_import(const std::string &file, const std::string &flavour) {
     kzq_test::ProcessResult run =
         kzq_test::run_process({installer(flavour), "/REG=" + windows_path(file), "/LOG=" + log});
     ASSERT_TRUE(run.started);
-    Tree byInstaller = added_since(before, true);
+    // The import key first: it lies below a root of the comparison, which would take it for
+    // keys of the export's own.
+    Tree byInstaller;
     add_import_key(byInstaller);
+    for (auto &key : added_since(before, true)) {
+        byInstaller[key.first].insert(key.second.begin(), key.second.end());
+    }
     EXPECT_EQ(run.exitCode, 0u) << "the installer's log:\n" << read_text(log);
     DeleteFileA(log.c_str());
 
-    EXPECT_EQ(differences(byEditor, byInstaller), "") << file;
+    EXPECT_EQ(differences(byEditor, byInstaller, "the editor's", "the installer's"), "") << file;
     EXPECT_EQ(byEditor.size(), byInstaller.size());
 }
 

@@ -1,0 +1,205 @@
+// The entry API against the registry editor, under Wine: every file is imported once by
+// `regedit /s` and once by a small importer built on the API (entry_importer.c), each into a
+// registry without the other's keys, and the two registries are compared key by key and value by
+// value, type and bytes. The files: every fixture, generated exports well-formed and mangled,
+// 8-bit and UTF-16LE, and an export with characters outside the ANSI code page read from a folder
+// named with such characters.
+//
+// Where the two differ by design: a text value (hex(1), hex(2), hex(7)) of a UTF-16LE file whose
+// bytes hold no whole number of units. The editor writes a zero over the odd last byte, then a
+// terminating zero unit and one byte more that it never set; the API hands out the bytes as they
+// are written (KZQ_FLAG_ODD_TEXT). Such a value is compared by that rule.
+//
+// Left out, and why: files that hold a zero character. The editor drops the text that follows one
+// up to the end of the block it read the file in, a block of its own buffer's size, lines and
+// entries with it; the API ends the zero's line there and reads on (KZQ_FLAG_ZERO_CHARACTER).
+#include "export_generator.h"
+#include "process.h"
+#include "registry_tree.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace kzq_test::registry;
+
+// The registry editor of the test's own word size, as the importer is: where a 32-bit process runs
+// in a 64-bit prefix, the 32-bit editor, which writes the same registry view.
+std::string regedit() {
+    const char kWow64[] = "C:\\windows\\syswow64\\regedit.exe";
+    if (sizeof(void *) == 4 && GetFileAttributesA(kWow64) != INVALID_FILE_ATTRIBUTES) {
+        return kWow64;
+    }
+    return "C:\\windows\\regedit.exe";
+}
+
+bool holds_zero_character(const std::string &bytes) {
+    bool utf16 = bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE';
+    if (!utf16) {
+        return bytes.find('\0') != std::string::npos;
+    }
+    for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
+        if (bytes[i] == '\0' && bytes[i + 1] == '\0') {
+            return true;
+        }
+    }
+    return false;
+}
+
+struct Imports {
+    Tree byEditor;
+    Tree byImporter;
+    std::string importerOutput;
+};
+
+// Imports `path` (UTF-8) with both, one after the other, and takes each one's keys out again.
+Imports import_both(const std::string &path) {
+    kzq_test::ProcessOptions utf8;
+    utf8.utf8Arguments = true;
+    Imports imports;
+    Snapshot before = snapshot();
+    kzq_test::ProcessResult editor = kzq_test::run_process({regedit(), "/s", path}, utf8);
+    EXPECT_TRUE(editor.started);
+    imports.byEditor = added_since(before, true);
+
+    before = snapshot();
+    kzq_test::ProcessResult importer =
+        kzq_test::run_process({kzq_test::program_path("kzq_entry_importer"), path}, utf8);
+    EXPECT_TRUE(importer.started);
+    EXPECT_EQ(importer.exitCode, 0u) << importer.err;
+    imports.importerOutput = importer.out;
+    imports.byImporter = added_since(before, true);
+    return imports;
+}
+
+// Takes the editor's value for each odd text value of the API's that the editor stored by its rule
+// above, so that the comparison passes over the byte it left unset and the byte it overwrote.
+void accept_odd_texts(const Tree &byImporter, Tree &byEditor) {
+    for (const auto &key : byImporter) {
+        for (const auto &value : key.second) {
+            const Stored &api = value.second;
+            bool text = api.type == REG_SZ || api.type == REG_EXPAND_SZ || api.type == REG_MULTI_SZ;
+            auto e = byEditor.find(key.first);
+            if (!text || api.bytes.size() % 2 == 0 || e == byEditor.end() ||
+                e->second.count(value.first) == 0) {
+                continue;
+            }
+            Stored &editor = e->second[value.first];
+            std::string whole = api.bytes.substr(0, api.bytes.size() - 1);
+            if (editor.bytes.size() == api.bytes.size() + 2 &&
+                editor.bytes.compare(0, whole.size() + 2, whole + std::string(2, '\0')) == 0) {
+                editor.bytes = api.bytes;
+            }
+        }
+    }
+}
+
+void expect_same_import(const std::string &path) {
+    Imports imports = import_both(path);
+    accept_odd_texts(imports.byImporter, imports.byEditor);
+    // An import that added nothing compares nothing: only a file that is no export, or one of
+    // comments alone, may.
+    if (imports.importerOutput.find("not an export") == std::string::npos &&
+        path.find("no_entries") == std::string::npos) {
+        EXPECT_FALSE(imports.byEditor.empty()) << path << ": the editor imported nothing";
+    }
+    EXPECT_EQ(differences(imports.byEditor, imports.byImporter, "the editor's", "the API's"), "")
+        << path << "\nthe importer said:\n"
+        << imports.importerOutput.substr(0, 2000);
+}
+
+// The fixtures' names (".reg" files) in a folder of tests/data.
+std::vector<std::string> fixtures(const std::string &folder) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA(kzq_test::data_file(folder + "*.reg").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) {
+        return names;
+    }
+    do {
+        names.push_back(folder + found.cFileName);
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    return names;
+}
+
+TEST(EntryImport, EqualsTheEditorsOnEveryFixture) {
+    std::vector<std::string> names = fixtures("");
+    std::vector<std::string> entries = fixtures("entries\\");
+    names.insert(names.end(), entries.begin(), entries.end());
+    ASSERT_GT(entries.size(), 2u);
+    for (const std::string &name : names) {
+        std::string path = kzq_test::data_file(name);
+        if (holds_zero_character(kzq_test::read_file(path))) {
+            std::printf("%s: left out, it holds a zero character\n", name.c_str());
+            continue;
+        }
+        SCOPED_TRACE(name);
+        expect_same_import(path);
+    }
+}
+
+std::string write_temporary(const std::string &name, const std::string &bytes) {
+    std::string path = kzq_test::temporary_path(name);
+    FILE *out = std::fopen(path.c_str(), "wb");
+    if (out != nullptr) {
+        std::fwrite(bytes.data(), 1, bytes.size(), out);
+        std::fclose(out);
+    }
+    return path;
+}
+
+TEST(EntryImport, EqualsTheEditorsOnGeneratedExports) {
+    using kzq_reference::Shape;
+    int compared = 0;
+    for (Shape shape : {Shape::WellFormed, Shape::Mangled}) {
+        for (std::uint64_t index = 0; index < 12; ++index) {
+            kzq_reference::GeneratedExport e = kzq_reference::generate_export(shape, 38, index);
+            if (holds_zero_character(e.bytes)) {
+                continue;
+            }
+            SCOPED_TRACE("generated 38/" + std::to_string(index) + ": " + e.description);
+            std::string path = write_temporary("kzq-entry-generated.reg", e.bytes);
+            expect_same_import(path);
+            DeleteFileA(path.c_str());
+            ++compared;
+        }
+    }
+    EXPECT_GE(compared, 12);
+}
+
+// The UTF-16LE fixture with Cyrillic, Greek, Japanese and emoji in its keys, names and data, copied
+// into a folder named in Cyrillic: both read it there, and both keep every character.
+TEST(EntryImport, EqualsTheEditorsFromAFolderNamedOutsideTheCodePage) {
+    const wchar_t kFolder[] = L"\u041f\u0430\u043f\u043a\u0430 \u540d\u524d";
+    wchar_t temporary[MAX_PATH];
+    ASSERT_GT(GetTempPathW(MAX_PATH, temporary), 0u);
+    std::wstring folder = std::wstring(temporary) + kFolder;
+    CreateDirectoryW(folder.c_str(), nullptr);
+    std::wstring file = folder + L"\\\u0444\u0430\u0439\u043b.reg";
+    std::wstring source;
+    std::string fixture = kzq_test::data_file("entries\\wide_characters_utf16le.reg");
+    ASSERT_TRUE(CopyFileW(std::wstring(fixture.begin(), fixture.end()).c_str(), file.c_str(), FALSE));
+
+    char utf8[4 * MAX_PATH];
+    int length = WideCharToMultiByte(CP_UTF8, 0, file.c_str(), -1, utf8, sizeof utf8, nullptr,
+                                     nullptr);
+    ASSERT_GT(length, 0);
+    Imports imports = import_both(utf8);
+    EXPECT_EQ(differences(imports.byEditor, imports.byImporter, "the editor's", "the API's"), "");
+    bool found = false;
+    for (const auto &key : imports.byImporter) {
+        found = found || key.second.count(L"\u540d\u524d") == 1;
+    }
+    EXPECT_TRUE(found) << "the value named in Japanese is there under its own name";
+    DeleteFileW(file.c_str());
+    RemoveDirectoryW(folder.c_str());
+}
+
+} // namespace
