@@ -117,14 +117,14 @@ bool ExportLines::find_line(RawLine &line) {
                     next += width_;
                 }
             }
-            line = {pos_, sawZero_ ? zeroAt_ : i, i, next, true};
+            line = {pos_, sawZero_ ? zeroAt_ : i, i, next};
             return true;
         }
         if (finished_) {
             if (failed_ || pos_ == usable) {
                 return false;
             }
-            line = {pos_, sawZero_ ? zeroAt_ : usable, usable, usable, false};
+            line = {pos_, sawZero_ ? zeroAt_ : usable, usable, usable};
             return true;
         }
         if (!fill()) {
@@ -159,49 +159,30 @@ ReadStatus ExportLines::deliver(const RawLine &raw, std::size_t prefix, UnitLine
     return ReadStatus::Line;
 }
 
-bool ExportLines::is_comment(const RawLine &raw) const {
-    if (!raw.ended || raw.begin == raw.textEnd) {
-        return false;
-    }
-    char16_t first = unit_at(raw.begin);
-    return first == ';' || first == '#';
-}
-
 ReadStatus ExportLines::read_line(UnitLine &line) {
     RawLine raw{};
-    for (;;) {
-        if (!find_line(raw)) {
-            if (refused_) {
-                // Drop what is held of the line and look for its end with the room there is.
-                refused_ = false;
-                pos_ = end_;
-                scanned_ = end_;
-                sawZero_ = false;
-                RawLine rest{};
-                while (!find_line(rest)) {
-                    if (!refused_) {
-                        return failed_ ? ReadStatus::Failure : ReadStatus::End;
-                    }
-                    refused_ = false;
-                    pos_ = end_;
-                    scanned_ = end_;
-                }
-                ++number_;
-                pos_ = rest.next;
-                scanned_ = pos_;
-                sawZero_ = false;
-                return ReadStatus::NoMemory;
-            }
-            return failed_ ? ReadStatus::Failure : ReadStatus::End;
-        }
-        if (!is_comment(raw)) {
-            return deliver(raw, 0, line);
-        }
-        ++number_;
+    if (find_line(raw)) {
+        return deliver(raw, 0, line);
+    }
+    if (!refused_) {
+        return failed_ ? ReadStatus::Failure : ReadStatus::End;
+    }
+    // The heap has no room for the line: what is held of it is dropped, and its end is looked
+    // for with the room there is. The next read goes on after it.
+    bool found = false;
+    do {
+        refused_ = false;
+        pos_ = end_;
+        scanned_ = end_;
+        sawZero_ = false;
+        found = find_line(raw);
+    } while (!found && refused_);
+    ++number_;
+    if (found) {
         pos_ = raw.next;
         scanned_ = pos_;
-        sawZero_ = false;
     }
+    return ReadStatus::NoMemory;
 }
 
 ReadStatus ExportLines::read_header(UnitLine &line) {
@@ -226,30 +207,19 @@ ReadStatus ExportLines::read_header(UnitLine &line) {
     units_.data()[0] = b[0];
     units_.data()[1] = b[1];
     RawLine raw{};
-    for (;;) {
-        if (!find_line(raw)) {
-            if (refused_) {
-                return ReadStatus::NoMemory;
-            }
-            if (failed_) {
-                return ReadStatus::Failure;
-            }
-            // Only the two bytes: the editor's header is those alone.
-            units_.data()[2] = 0;
-            line.text = units_.data();
-            line.length = 2;
-            line.number = ++number_;
-            line.zero = false;
-            return ReadStatus::Line;
-        }
-        if (!is_comment(raw)) {
-            return deliver(raw, 2, line);
-        }
-        ++number_;
-        pos_ = raw.next;
-        scanned_ = pos_;
-        sawZero_ = false;
+    if (find_line(raw)) {
+        return deliver(raw, 2, line);
     }
+    if (refused_ || failed_) {
+        return refused_ ? ReadStatus::NoMemory : ReadStatus::Failure;
+    }
+    // Only the two bytes: the editor's header is those alone.
+    units_.data()[2] = 0;
+    line.text = units_.data();
+    line.length = 2;
+    line.number = ++number_;
+    line.zero = false;
+    return ReadStatus::Line;
 }
 
 } // namespace kzq

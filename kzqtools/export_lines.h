@@ -2,9 +2,9 @@
 // each out in UTF-16: a file that starts with the bytes FF FE is UTF-16LE (an odd last byte is
 // dropped); any other file is 8-bit text, decoded line by line from the system's 8-bit code
 // page (text_decoding.h). A line ends at CR LF, at LF and at a lone CR; a Ctrl-Z is a character
-// like any other. Lines whose first character is ';' or '#' are comments, which the editor's
-// reader skips before anything reads them; the file's last line, which no line end ends, is not
-// taken for one. Memory grows with the longest line, never with the file.
+// like any other. Every line is handed out, comments too: which lines are comments is the
+// parser's to say, and the editor says so in some places only. Memory grows with the longest
+// line, never with the file.
 #ifndef KZQ_EXPORT_LINES_H
 #define KZQ_EXPORT_LINES_H
 
@@ -38,14 +38,13 @@ public:
     ExportLines(ByteSource &bytes, Memory &memory)
         : bytes_(bytes), raw_(memory), units_(memory) {}
 
-    // The header, the file's first line: after the bytes FF FE the first line that is not a
-    // comment. In an 8-bit file the editor takes the first two bytes as they are, each a
-    // character of its own whatever the code page, and reads its first line from the third
-    // byte on, so a comment there is skipped from the third byte on too. End: fewer than two
-    // bytes, which is no export.
+    // The header, the file's first line: after the bytes FF FE, the first line. In an 8-bit
+    // file the editor takes the first two bytes as they are, each a character of its own
+    // whatever the code page, before the line that it reads from the third byte on. End: fewer
+    // than two bytes, which is no export.
     ReadStatus read_header(UnitLine &line);
 
-    // The next line that is not a comment.
+    // The next line.
     ReadStatus read_line(UnitLine &line);
 
     bool utf16() const { return width_ == 2; }
@@ -57,13 +56,11 @@ private:
         std::size_t textEnd; // the first zero character, or the line end
         std::size_t end;     // the line end, or the end of the file
         std::size_t next;    // after the line end
-        bool ended;          // a line end follows; false for the file's last line
     };
 
     bool find_line(RawLine &line);
     bool fill();
     ReadStatus deliver(const RawLine &raw, std::size_t prefix, UnitLine &line);
-    bool is_comment(const RawLine &raw) const;
     char16_t unit_at(std::size_t offset) const;
 
     ByteSource &bytes_;

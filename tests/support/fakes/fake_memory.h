@@ -15,11 +15,13 @@ public:
     std::size_t refuseSize = 0;
     // Refuse the n-th request (counted from 1; 0: none).
     int refuseNumber = 0;
+    // Refuse every block larger than this (0: refuse none).
+    std::size_t refuseAbove = 0;
 
     void *allocate(std::size_t size) override {
         ++allocations[size];
         ++requests;
-        if (size == refuseSize || requests == refuseNumber) {
+        if (size == refuseSize || requests == refuseNumber || (refuseAbove > 0 && size > refuseAbove)) {
             return nullptr;
         }
         void *block = std::malloc(size);
