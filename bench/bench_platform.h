@@ -24,6 +24,12 @@ std::string default_directory();
 // memory in kilobytes, or -1 when it could not run or failed.
 long peak_kilobytes_of_child(const char *how, const std::string &path);
 
+// The child's last step, after its read. On Linux it writes its own peak resident size on
+// standard output for the parent: the kernel's figure for a child also counts the pages that it
+// shared with its parent between fork and exec, so every reader would show at least the parent's
+// size. On Windows the parent asks the system for the child's figure, and this does nothing.
+void report_own_peak();
+
 } // namespace kzqbench
 
 #endif

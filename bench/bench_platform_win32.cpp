@@ -57,4 +57,6 @@ long peak_kilobytes_of_child(const char *how, const std::string &path) {
     return ok ? static_cast<long>(counters.PeakWorkingSetSize / 1024) : -1;
 }
 
+void report_own_peak() {}
+
 } // namespace kzqbench

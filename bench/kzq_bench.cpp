@@ -1,5 +1,6 @@
-// kzq_bench: how fast a host reads a registry export through the library, measured against a
-// bare loop that reads the same file line by line, and how much memory either needs.
+// kzq_bench: how fast a host reads a registry export through the library, by its four exports
+// and by its entry API, measured against a bare loop that reads the same file line by line, and
+// how much memory each needs.
 //
 //   cmake --preset bench && cmake --build --preset bench
 //   build/bench/bin/kzq_bench [--size MB] [--rounds N] [--memory MB[,MB...]] [--dir DIR]
@@ -20,16 +21,20 @@
 // into LF, as the library does, which is the loop a Windows host would otherwise write; this
 // platform's C library has no text mode and leaves CR LF alone. Over a UTF-16LE file it splits
 // the bytes at each 0x0A without converting anything. Reader (b) loads the library by name and
-// takes every entry through the exports into buffers of the documented sizes. The ratio (b)/(a)
-// is the cost of a full read in units of a bare line loop, and (a)'s MB/s on the real-shaped
-// 8-bit export is printed as the machine's line loop, so that ratios from different processors
-// can be read side by side. The UTF-16LE full read is also set against the 8-bit full read of
-// the same content. Times are CPU time, user and system, of the reading thread, so that other
-// work on the machine lengthens neither. Peak memory is each reader's, in a process of its own.
+// takes every entry through the exports into buffers of the documented sizes. Reader (c) takes
+// every entry through the entry API of the same library (KZQRegFileOpenUtf8, KZQRegFileNext),
+// which hands each one in UTF-16 as the registry editor imports it. The ratios (b)/(a) and (c)/(a)
+// are the cost of a full read in units of a bare line loop, (c)/(b) that of the entry API in
+// units of the four exports; (a)'s MB/s on the real-shaped 8-bit export is printed as the
+// machine's line loop, so that ratios from different processors can be read side by side. The
+// UTF-16LE full read of (b) and of (c) is also set against the 8-bit full read of the same
+// content. Times are CPU time, user and system, of the reading thread, so that other work on the
+// machine lengthens none of them. Peak memory is each reader's, in a process of its own.
 #include "bench_platform.h"
 #include "export_generator.h"
 #include "entry_reader.h"
 #include "host_library.h"
+#include "reg_file_reader.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -120,6 +125,39 @@ Outcome read_entries(const kzq_host::Exports &library, const std::string &path,
     return o;
 }
 
+// Reads every entry through the entry API, with `withDigest` as read_entries does. Malformed
+// lines are entries here too, so the count may exceed that of the four exports. The digest
+// leaves out the data of the string types and KZQ_FLAG_ODD_TEXT: an 8-bit export's hex(1),
+// hex(2) and hex(7) bytes arrive widened to UTF-16, a UTF-16LE export's as written (flagged where
+// they are no whole units), so the two forms of one content differ there by design.
+Outcome read_reg_entries(const kzq_host::EntryExports &library, const std::string &path,
+                         bool withDigest = false) {
+    Outcome o;
+    o.digest = 0xCBF29CE484222325ull;
+    kzq_host::RegFileReader reader(library);
+    if (reader.open_utf8(path.c_str()) != KZQ_SUCCESS) {
+        return o;
+    }
+    kzq_result_t result = kzq_host::read_reg_entries(reader, [&](const KZQRegEntry &entry) {
+        ++o.count;
+        if (withDigest) {
+            mix(o.digest, &entry.kind, sizeof entry.kind);
+            mix(o.digest, &entry.root, sizeof entry.root);
+            mix(o.digest, entry.path, entry.pathLength * sizeof *entry.path);
+            mix(o.digest, entry.name, entry.nameLength * sizeof *entry.name);
+            mix(o.digest, &entry.type, sizeof entry.type);
+            mix(o.digest, &entry.line, sizeof entry.line);
+            if (entry.type != 1 && entry.type != 2 && entry.type != 7) {
+                mix(o.digest, entry.data, entry.dataBytes);
+            }
+            std::uint32_t flags = entry.flags & ~KZQ_FLAG_ODD_TEXT;
+            mix(o.digest, &flags, sizeof flags);
+        }
+    });
+    o.ok = result == KZQ_END_OF_FILE && reader.close() == KZQ_SUCCESS;
+    return o;
+}
+
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     std::size_t n = v.size();
@@ -139,13 +177,29 @@ double file_megabytes(const std::string &path) {
     return static_cast<double>(size) / kMegabyte;
 }
 
-// The child's side of a memory measurement: reads the file one way and reports by exit status.
-int run_child(const std::string &how, const std::string &path) {
+// Reads the file one way: "lines" (a), "entries" (b) or "api" (c).
+bool read_one_way(const std::string &how, const std::string &path) {
     if (how == "lines") {
-        return read_lines(path).ok ? 0 : 1;
+        return read_lines(path).ok;
     }
     kzq_host::Library library;
-    return library.loaded() && read_entries(library.exports(), path).ok ? 0 : 1;
+    if (!library.loaded()) {
+        return false;
+    }
+    if (how == "api") {
+        return read_reg_entries(library.entryExports(), path).ok;
+    }
+    return read_entries(library.exports(), path).ok;
+}
+
+// The child's side of a memory measurement: reads the file one way, reports its peak where the
+// platform needs that, and the outcome by exit status.
+int run_child(const std::string &how, const std::string &path) {
+    if (!read_one_way(how, path)) {
+        return 1;
+    }
+    kzqbench::report_own_peak();
+    return 0;
 }
 
 struct Options {
@@ -201,8 +255,8 @@ bool generate(const std::string &path, const Form &form, std::uint64_t mb) {
 struct Timing {
     std::string path;
     double megabytes = 0;
-    Outcome lines, entries, checked;
-    std::vector<double> lineSeconds, entrySeconds;
+    Outcome lines, entries, apiEntries, checked, apiChecked;
+    std::vector<double> lineSeconds, entrySeconds, apiSeconds;
 };
 
 void remove_all(const std::vector<Timing> &timings) {
@@ -211,41 +265,52 @@ void remove_all(const std::vector<Timing> &timings) {
     }
 }
 
-// The forms come in pairs of one content, 8-bit first: each pair must give the same entries. The
-// 8-bit form is UTF-8, so its texts equal those made of the UTF-16LE form only where the code
-// page is UTF-8; elsewhere the number of entries must still agree.
+// The forms come in pairs of one content, 8-bit first: each pair must give the same entries,
+// through either way in. The 8-bit form is UTF-8, so its texts equal those made of the UTF-16LE
+// form only where the code page is UTF-8; elsewhere the number of entries must still agree.
 bool same_entries(const std::vector<Timing> &timings) {
     bool same = true;
     bool sameTexts = kzqbench::narrow_text_is_utf8();
     for (std::size_t i = 0; i + 1 < timings.size(); i += 2) {
-        const Outcome &bytes = timings[i].checked;
-        const Outcome &utf16 = timings[i + 1].checked;
-        if (bytes.count != utf16.count || (sameTexts && bytes.digest != utf16.digest)) {
-            std::fprintf(stderr, "kzq_bench: the %s and %s exports give different entries\n",
-                         kForms[i].label, kForms[i + 1].label);
-            same = false;
+        const Outcome *pairs[][2] = {{&timings[i].checked, &timings[i + 1].checked},
+                                     {&timings[i].apiChecked, &timings[i + 1].apiChecked}};
+        for (const auto &pair : pairs) {
+            const Outcome &bytes = *pair[0];
+            const Outcome &utf16 = *pair[1];
+            if (bytes.count != utf16.count || (sameTexts && bytes.digest != utf16.digest)) {
+                std::fprintf(stderr, "kzq_bench: the %s and %s exports give different entries%s\n",
+                             kForms[i].label, kForms[i + 1].label,
+                             pair[0] == &timings[i].apiChecked ? " through the entry API" : "");
+                same = false;
+            }
         }
     }
     return same;
 }
 
 void print_timings(const std::vector<Timing> &timings) {
-    std::printf("%-21s %8s %11s %16s %16s %8s %10s\n", "export", "file MB", "bytes/entry",
-                "(a) line loop", "(b) full read", "(b)/(a)", "entries");
+    std::printf("%-37s  %s  %s  %s\n", "", "--------------- MB/s --------------",
+                "----- time ratios -----", "---- entries ----");
+    std::printf("%-21s %7s %7s  %11s %11s %11s  %7s %7s %7s  %8s %8s\n", "export", "file MB",
+                "B/entry", "(a) lines", "(b) exports", "(c) API", "(b)/(a)", "(c)/(a)",
+                "(c)/(b)", "(b)", "(c)");
     for (std::size_t i = 0; i < kFormCount; ++i) {
         const Timing &t = timings[i];
         double a = median(t.lineSeconds);
         double b = median(t.entrySeconds);
+        double c = median(t.apiSeconds);
         double bytesPerEntry = t.megabytes * kMegabyte / static_cast<double>(t.entries.count);
-        std::printf("%-21s %8.1f %11.1f %11.1f MB/s %11.1f MB/s %8.2f %10llu\n",
+        std::printf("%-21s %7.1f %7.1f  %11.1f %11.1f %11.1f  %7.2f %7.2f %7.2f  %8llu %8llu\n",
                     kForms[i].label, t.megabytes, bytesPerEntry, t.megabytes / a,
-                    t.megabytes / b, b / a, static_cast<unsigned long long>(t.entries.count));
+                    t.megabytes / b, t.megabytes / c, b / a, c / a, c / b,
+                    static_cast<unsigned long long>(t.entries.count),
+                    static_cast<unsigned long long>(t.apiEntries.count));
     }
     for (std::size_t i = 0; i + 1 < kFormCount; i += 2) {
-        double bytes = median(timings[i].entrySeconds);
-        double utf16 = median(timings[i + 1].entrySeconds);
-        std::printf("full read, %s against %s, same content: %.2f times the time\n",
-                    kForms[i + 1].label, kForms[i].label, utf16 / bytes);
+        std::printf("full read, %s against %s, same content: (b) %.2f, (c) %.2f times the time\n",
+                    kForms[i + 1].label, kForms[i].label,
+                    median(timings[i + 1].entrySeconds) / median(timings[i].entrySeconds),
+                    median(timings[i + 1].apiSeconds) / median(timings[i].apiSeconds));
     }
     std::printf("this machine's line loop: %.1f MB/s (%s)\n",
                 timings[0].megabytes / median(timings[0].lineSeconds), kForms[0].label);
@@ -276,6 +341,7 @@ int time_readers(const Options &options) {
     for (Timing &t : timings) {
         read_lines(t.path);
         t.checked = read_entries(library.exports(), t.path, true);
+        t.apiChecked = read_reg_entries(library.entryExports(), t.path, true);
     }
     for (int round = 0; round < options.rounds; ++round) {
         for (Timing &t : timings) {
@@ -285,12 +351,16 @@ int time_readers(const Options &options) {
             start = kzqbench::thread_cpu_seconds();
             t.entries = read_entries(library.exports(), t.path);
             t.entrySeconds.push_back(kzqbench::thread_cpu_seconds() - start);
+            start = kzqbench::thread_cpu_seconds();
+            t.apiEntries = read_reg_entries(library.entryExports(), t.path);
+            t.apiSeconds.push_back(kzqbench::thread_cpu_seconds() - start);
         }
     }
     library.unload();
     remove_all(timings);
     for (const Timing &t : timings) {
-        if (!t.lines.ok || !t.entries.ok || !t.checked.ok) {
+        if (!t.lines.ok || !t.entries.ok || !t.apiEntries.ok || !t.checked.ok ||
+            !t.apiChecked.ok) {
             std::fprintf(stderr, "kzq_bench: a read did not reach the end of %s\n",
                          t.path.c_str());
             return 1;
@@ -313,15 +383,18 @@ int measure_memory(const Options &options) {
             }
             long lines = kzqbench::peak_kilobytes_of_child("lines", path);
             long entries = kzqbench::peak_kilobytes_of_child("entries", path);
+            long api = kzqbench::peak_kilobytes_of_child("api", path);
             std::remove(path.c_str());
-            if (lines < 0 || entries < 0) {
+            if (lines < 0 || entries < 0 || api < 0) {
                 std::fprintf(stderr, "kzq_bench: a reader of the %llu MB %s export failed\n",
                              static_cast<unsigned long long>(mb), form->label);
                 return 1;
             }
-            std::printf("peak memory, %5llu MB %-20s export: (a) %6.1f MB  (b) %6.1f MB\n",
+            std::printf("peak memory, %5llu MB %-20s export: (a) %6.1f MB  (b) %6.1f MB  "
+                        "(c) %6.1f MB\n",
                         static_cast<unsigned long long>(mb), form->label,
-                        static_cast<double>(lines) / 1024, static_cast<double>(entries) / 1024);
+                        static_cast<double>(lines) / 1024, static_cast<double>(entries) / 1024,
+                        static_cast<double>(api) / 1024);
         }
     }
     return 0;
