@@ -22,6 +22,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -114,11 +115,12 @@ void expect_same_import(const std::string &path) {
         << imports.importerOutput.substr(0, 2000);
 }
 
-// The fixtures' names (".reg" files) in a folder of tests/data.
-std::vector<std::string> fixtures(const std::string &folder) {
+// The fixtures' names (".reg" files) in a folder of tests/data, each beginning with `start`.
+std::vector<std::string> fixtures(const std::string &start) {
+    std::string folder = start.substr(0, start.rfind('\\') + 1);
     std::vector<std::string> names;
     WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA(kzq_test::data_file(folder + "*.reg").c_str(), &found);
+    HANDLE search = FindFirstFileA(kzq_test::data_file(start + "*.reg").c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) {
         return names;
     }
@@ -129,11 +131,26 @@ std::vector<std::string> fixtures(const std::string &folder) {
     return names;
 }
 
+// The code page that this run's locale picks (KZQ_CODE_PAGE), or 0 for the default run.
+int code_page() {
+    const char *set = std::getenv("KZQ_CODE_PAGE");
+    return set != nullptr ? std::atoi(set) : 0;
+}
+
+// The fixtures; in a double-byte code page's run, that code page's own, 8-bit and UTF-16LE,
+// whose texts hold second bytes that are backslashes, brackets and quotation marks in ASCII.
 TEST(EntryImport, EqualsTheEditorsOnEveryFixture) {
-    std::vector<std::string> names = fixtures("");
-    std::vector<std::string> entries = fixtures("entries\\");
-    names.insert(names.end(), entries.begin(), entries.end());
-    ASSERT_GT(entries.size(), 2u);
+    std::vector<std::string> names;
+    if (code_page() != 0) {
+        ASSERT_EQ(static_cast<int>(GetACP()), code_page());
+        names = fixtures("double_byte\\cp" + std::to_string(code_page()) + "_");
+        ASSERT_EQ(names.size(), 2u);
+    } else {
+        names = fixtures("");
+        std::vector<std::string> entries = fixtures("entries\\");
+        ASSERT_GT(entries.size(), 2u);
+        names.insert(names.end(), entries.begin(), entries.end());
+    }
     for (const std::string &name : names) {
         std::string path = kzq_test::data_file(name);
         if (holds_zero_character(kzq_test::read_file(path))) {
@@ -178,19 +195,22 @@ TEST(EntryImport, EqualsTheEditorsOnGeneratedExports) {
 // into a folder named in Cyrillic: both read it there, and both keep every character.
 TEST(EntryImport, EqualsTheEditorsFromAFolderNamedOutsideTheCodePage) {
     const wchar_t kFolder[] = L"\u041f\u0430\u043f\u043a\u0430 \u540d\u524d";
-    wchar_t temporary[MAX_PATH];
-    ASSERT_GT(GetTempPathW(MAX_PATH, temporary), 0u);
-    std::wstring folder = std::wstring(temporary) + kFolder;
-    CreateDirectoryW(folder.c_str(), nullptr);
+    // Beside the test program: the temporary folder's name changes with the locale under Wine.
+    wchar_t program[MAX_PATH];
+    DWORD length = GetModuleFileNameW(nullptr, program, MAX_PATH);
+    ASSERT_GT(length, 0u);
+    std::wstring folder(program, length);
+    folder = folder.substr(0, folder.rfind(L'\\') + 1) + kFolder;
+    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
     std::wstring file = folder + L"\\\u0444\u0430\u0439\u043b.reg";
     std::wstring source;
     std::string fixture = kzq_test::data_file("entries\\wide_characters_utf16le.reg");
-    ASSERT_TRUE(CopyFileW(std::wstring(fixture.begin(), fixture.end()).c_str(), file.c_str(), FALSE));
+    ASSERT_TRUE(CopyFileW(std::wstring(fixture.begin(), fixture.end()).c_str(), file.c_str(), FALSE))
+        << "error " << GetLastError();
 
     char utf8[4 * MAX_PATH];
-    int length = WideCharToMultiByte(CP_UTF8, 0, file.c_str(), -1, utf8, sizeof utf8, nullptr,
-                                     nullptr);
-    ASSERT_GT(length, 0);
+    ASSERT_GT(WideCharToMultiByte(CP_UTF8, 0, file.c_str(), -1, utf8, sizeof utf8, nullptr, nullptr),
+              0);
     Imports imports = import_both(utf8);
     EXPECT_EQ(differences(imports.byEditor, imports.byImporter, "the editor's", "the API's"), "");
     bool found = false;
