@@ -2,8 +2,8 @@
 #ifndef KZQ_HEX_LINES_H
 #define KZQ_HEX_LINES_H
 
+#include "lead_bytes.h"
 #include "line_source.h"
-#include "platform/code_page.h"
 #include "reg_values.h"
 
 #include <string_view>

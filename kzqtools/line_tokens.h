@@ -6,7 +6,7 @@
 #ifndef KZQ_LINE_TOKENS_H
 #define KZQ_LINE_TOKENS_H
 
-#include "platform/code_page.h"
+#include "lead_bytes.h"
 #include "stop_bytes.h"
 
 #include <cstddef>

@@ -5,7 +5,7 @@
 #define KZQ_READING_SLOT_H
 
 #include "kzqtools.h"
-#include "platform/code_page.h"
+#include "lead_bytes.h"
 #include "platform/file_api.h"
 #include "platform/memory.h"
 #include "reg_reader.h"

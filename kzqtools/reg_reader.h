@@ -3,8 +3,8 @@
 #define KZQ_REG_READER_H
 
 #include "kzqtools.h"
+#include "lead_bytes.h"
 #include "line_source.h"
-#include "platform/code_page.h"
 #include "platform/memory.h"
 #include "reg_values.h"
 

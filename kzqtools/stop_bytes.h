@@ -5,7 +5,7 @@
 #ifndef KZQ_STOP_BYTES_H
 #define KZQ_STOP_BYTES_H
 
-#include "platform/code_page.h"
+#include "lead_bytes.h"
 
 #include <cstddef>
 #include <cstdint>

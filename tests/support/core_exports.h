@@ -5,7 +5,7 @@
 #define KZQ_TESTS_CORE_EXPORTS_H
 
 #include "host_library.h"
-#include "platform/code_page.h"
+#include "lead_bytes.h"
 #include "platform/file_api.h"
 #include "platform/memory.h"
 #include "reading_slot.h"

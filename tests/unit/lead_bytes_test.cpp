@@ -1,7 +1,7 @@
 // What the reader takes of the lead-byte ranges that the system reports for its code page: the
 // ranges of a double-byte code page as they are, and nothing of an answer that names a lead byte
 // below 0x80, which the reader's rule of characters cannot follow.
-#include "platform/code_page.h"
+#include "lead_bytes.h"
 
 #include "case_name.h"
 #include "fake_code_page.h"

@@ -4,7 +4,7 @@
 #ifndef KZQ_TESTS_FAKE_CODE_PAGE_H
 #define KZQ_TESTS_FAKE_CODE_PAGE_H
 
-#include "platform/code_page.h"
+#include "lead_bytes.h"
 
 #include <bitset>
 #include <vector>
