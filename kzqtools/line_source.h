@@ -1,7 +1,7 @@
 // Splits a file's bytes into lines with the effects of a C text-mode stream read line by line
 // with a 4095-byte limit: CR LF arrives as LF, the first Ctrl-Z ends the file, and a line longer
 // than 4094 characters arrives in pieces. Files that start with a UTF-16LE byte order mark are
-// converted to the 8-bit code page first; a UTF-8 byte order mark is skipped.
+// converted to the 8-bit code page first (utf16_narrowing.h); a UTF-8 byte order mark is skipped.
 #ifndef KZQ_LINE_SOURCE_H
 #define KZQ_LINE_SOURCE_H
 
