@@ -4,7 +4,7 @@
 
 #include "lead_bytes.h"
 #include "line_source.h"
-#include "reg_values.h"
+#include "value_decoding.h"
 
 #include <string_view>
 

@@ -6,7 +6,7 @@
 #include "lead_bytes.h"
 #include "line_source.h"
 #include "platform/memory.h"
-#include "reg_values.h"
+#include "value_decoding.h"
 
 #include <cstddef>
 #include <cstdint>

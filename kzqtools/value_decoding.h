@@ -1,6 +1,6 @@
-// Decoding of dword and hex value data.
-#ifndef KZQ_REG_VALUES_H
-#define KZQ_REG_VALUES_H
+// Decoding of value data: a dword's text into its decimal text, and hex text into bytes.
+#ifndef KZQ_VALUE_DECODING_H
+#define KZQ_VALUE_DECODING_H
 
 #include <cassert>
 #include <cstddef>

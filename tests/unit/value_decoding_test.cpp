@@ -1,4 +1,4 @@
-#include "reg_values.h"
+#include "value_decoding.h"
 
 #include "case_name.h"
 
