@@ -11,9 +11,15 @@
 // through a real file and the library's exports, so that the whole path stays in the run. Which
 // way an input goes depends on its bytes alone, so a saved input replays the same way.
 //
+// Every input is also read through the entry API and held against the plain reference of the
+// registry editor's rules: in memory through the core's table of entry files, in the same reads
+// as above, or with the one in a hundred through the real file and the library's exports.
+//
 // The asan preset builds it (option KZQ_FUZZ) and the test command runs it for 60 seconds;
 // CONTRIBUTING.md says how to run it for longer and what to do with an input that fails.
+#include "entry_check.h"
 #include "kzqtools.h"
+#include "memory_entries.h"
 #include "memory_exports.h"
 #include "reference_check.h"
 
@@ -64,16 +70,26 @@ const UnnamedFile &unnamed_file() {
     return file;
 }
 
-std::string compare_through_file(const std::string &bytes) {
+const std::string &written_file(const std::string &bytes) {
     const UnnamedFile &file = unnamed_file();
     if (::ftruncate(file.descriptor, 0) != 0 ||
         ::pwrite(file.descriptor, bytes.data(), bytes.size(), 0) !=
             static_cast<ssize_t>(bytes.size())) {
         fail("cannot write the input file");
     }
+    return file.path;
+}
+
+std::string compare_through_file(const std::string &bytes) {
     const kzq_host::Exports exports{KZQOpenRegFileRead, KZQGetNextRegFileLine, KZQCloseRegFile,
                                     KZQGetHostIPList};
-    return kzq_reference::compare_with_reference(exports, file.path, bytes, 0);
+    return kzq_reference::compare_with_reference(exports, written_file(bytes), bytes, 0);
+}
+
+std::string compare_entries_through_file(const std::string &bytes) {
+    const kzq_host::EntryExports exports{KZQRegFileOpenW, KZQRegFileOpenUtf8, KZQRegFileNext,
+                                         KZQRegFileClose};
+    return kzq_reference::compare_entries_with_reference(exports, written_file(bytes), bytes);
 }
 
 // Most inputs are handed out whole, as a file is; the others in reads of up to a few
@@ -113,6 +129,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size) {
                                                                      code_page(hash));
     if (!difference.empty()) {
         fail("the library and the reference disagree: " + difference);
+    }
+    const std::string entryDifference = hash % 100 == 0
+                                            ? compare_entries_through_file(bytes)
+                                            : kzq_fuzz::compare_entries_in_memory(
+                                                  bytes, read_size(hash));
+    if (!entryDifference.empty()) {
+        fail("the entry API and the reference of the editor's rules disagree: " +
+             entryDifference);
     }
     return 0;
 }

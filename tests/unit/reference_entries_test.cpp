@@ -342,13 +342,30 @@ INSTANTIATE_TEST_SUITE_P(
                   value(7, u"e", 3, "A\0"s)}}),
     case_name<FileCase>);
 
-// The editor checks for digits, full-width ones too, before it reads a number; the C library's
-// conversion then reads the digits of several scripts, but no full-width letter, and skips any
-// white space that Unicode knows.
+// A UTF-16LE file with HKEY_CURRENT_USER\k open on line 2, as kOpen.
 std::string in_key_utf16(const std::u16string &body) {
     return utf16_file(u"REGEDIT4\r\n[HKEY_CURRENT_USER\\k]\r\n" + body);
 }
 
+// Where the editor fails on a text in hex form, its import ends.
+INSTANTIATE_TEST_SUITE_P(
+    TextsThatStopTheEditor, EditorEntries,
+    testing::Values(
+        FileCase{"NoBytesAfterAComment",
+                 kOpen + "\"a\"=hex(2):\r\n\"b\"=hex(2):  \r\n\"c\"=hex(7):;c\r\n"
+                         "\"e\"=hex(3):;c\r\n\"d\"=hex(1):\\\r\n;c\r\n"s,
+                 {kOpenKey, value(3, u"a", 2, ""), value(4, u"b", 2, ""),
+                  malformed(5, KZQ_FLAG_EDITOR_STOPS), value(6, u"e", 3, ""),
+                  malformed(7, KZQ_FLAG_EDITOR_STOPS | KZQ_FLAG_FILE_ENDED)}},
+        FileCase{"OneByteOfUtf16",
+                 in_key_utf16(u"\"a\"=hex(2):61\r\n\"b\"=hex(7):\\\r\n  00\r\n\"c\"=hex(3):61\r\n"),
+                 {kOpenKey, malformed(3, KZQ_FLAG_EDITOR_STOPS),
+                  malformed(4, KZQ_FLAG_EDITOR_STOPS), value(6, u"c", 3, "a")}}),
+    case_name<FileCase>);
+
+// The editor checks for digits, full-width ones too, before it reads a number; the C library's
+// conversion then reads the digits of several scripts, but no full-width letter, and skips any
+// white space that Unicode knows.
 INSTANTIATE_TEST_SUITE_P(
     NumbersBeyondAscii, EditorEntries,
     testing::Values(

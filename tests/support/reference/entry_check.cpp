@@ -75,7 +75,8 @@ ApiReading read_api_entries(const kzq_host::EntryExports &exports, const std::st
             std::string problem;
             reading.entries.push_back(entry_from_api(entry, problem));
             if (!problem.empty()) {
-                reading.problem = "entry " + std::to_string(reading.entries.size()) + ": " + problem;
+                reading.problem =
+                    "entry " + std::to_string(reading.entries.size()) + ": " + problem;
                 break;
             }
             if (reading.entries.size() > limit) {
@@ -96,7 +97,7 @@ ApiReading read_api_entries(const kzq_host::EntryExports &exports, const std::st
         ++endCalls;
     }
     if (kzq_result_t closed = exports.close(file); closed != KZQ_SUCCESS) {
-        reading.problem += (reading.problem.empty() ? "" : "; ") + std::string("close: ") + hex(closed);
+        reading.problem += (reading.problem.empty() ? "close: " : "; close: ") + hex(closed);
     }
     return reading;
 }

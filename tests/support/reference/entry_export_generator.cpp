@@ -332,7 +332,7 @@ private:
                 text += random_.percent(70) ? U"\\" : random_.percent(50) ? U" \\ ;c" : U"\\;";
                 text += U'\n';
                 for (std::size_t n = random_.percent(20) ? random_.between(1, 2) : 0; n > 0; --n) {
-                    static const char *kBetween[] = {";c", "#c", "", "  ;c", " \t"};
+                    static const char *kBetween[] = {";c", ";#c", "", "  ;c", " \t"};
                     text += ascii(kBetween[random_.below(5)]) + U"\n";
                 }
                 text += random_.percent(20) ? U"" : random_.percent(50) ? U"  " : U"\t";
@@ -363,7 +363,8 @@ private:
         std::size_t length = random_.between(1, 24);
         if (options_.large && random_.percent(1)) {
             used("long-names");
-            length = random_.percent(50) ? random_.between(4085, 4105) : random_.between(5000, 6000);
+            length = random_.percent(50) ? random_.between(4085, 4105)
+                                         : random_.between(5000, 6000);
         }
         return U"\"" + escaped(plain_text(length)) + U"\"";
     }
@@ -372,7 +373,8 @@ private:
         std::size_t length = random_.below(41);
         if (options_.large && random_.percent(2)) {
             used("long-texts");
-            length = random_.percent(50) ? random_.between(4085, 4105) : random_.between(5000, 9000);
+            length = random_.percent(50) ? random_.between(4085, 4105)
+                                         : random_.between(5000, 9000);
         }
         Text text = U"\"" + escaped(plain_text(length)) + U"\"";
         if (options_.irregular && random_.percent(5)) {

@@ -568,9 +568,17 @@ private:
         if (pairs == Pairs::Invalid) {
             return Outcome::Invalid;
         }
-        if (entry.type == 1 || entry.type == 2 || entry.type == 7) {
-            as_stored_text(entry);
+        if (entry.type != 1 && entry.type != 2 && entry.type != 7) {
+            return Outcome::Value;
         }
+        // The editor fails on a text of no bytes that anything followed on its line (a comment,
+        // a backslash), and on a UTF-16LE text of one byte, and its import ends there.
+        bool nothingAfterColon = at == text.size();
+        if ((entry.data.empty() && !nothingAfterColon) || (!eightBit_ && entry.data.size() == 1)) {
+            entry.flags |= KZQ_FLAG_EDITOR_STOPS;
+            return Outcome::Invalid;
+        }
+        as_stored_text(entry);
         return Outcome::Value;
     }
 
