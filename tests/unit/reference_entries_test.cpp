@@ -378,9 +378,10 @@ INSTANTIATE_TEST_SUITE_P(
         FileCase{"HexValues",
                  in_key_utf16(u"\"a\"=hex:\uFF11\uFF12,\u0661,\u3000\u0e53\r\n\"b\"=hex:\uFF21\r\n"
                               u"\"c\"=hex(\uFF12\u1810):\r\n\"d\"=hex:\u0BE7\r\n"
-                              u"\"e\"=hex:\u180E01\r\n"),
+                              u"\"e\"=hex:\u180E01\r\n\"f\"=hex:\uFF10x1f,\u0967\r\n"),
                  {kOpenKey, value(3, u"a", 3, "\x12\x01\x03"), malformed(4),
-                  value(5, u"c", 0x20, ""), malformed(6), malformed(7)}},
+                  value(5, u"c", 0x20, ""), malformed(6), malformed(7),
+                  value(8, u"f", 3, "\x1f\x01")}},
         FileCase{"ContinuationLines",
                  in_key_utf16(u"\"a\"=hex:01,\\\r\n  \uFF10\uFF12\r\n\"b\"=hex:01,\\\r\n"
                               u"  \u0662\r\n"),

@@ -185,8 +185,8 @@ int digit_value(char16_t c) {
     return -1;
 }
 
-// A number as the C library's wcstoul reads it in base 16: white space, a sign, "0x" where
-// `prefix` allows it, then digits; a minus sign negates it. Where no digit is read, `end` is
+// A number as the C library's wcstoul reads it in base 16: white space, a sign, "0x" (after a
+// zero of any script) where `prefix` allows it, then digits; a minus sign negates it. Where no digit is read, `end` is
 // where the reading began. Past 32 bits the number is out of range, which the editor refuses.
 struct Number {
     std::uint32_t value = 0;
@@ -207,7 +207,7 @@ Number base16(const std::u16string &text, std::size_t at, bool prefix) {
         negative = text[i] == u'-';
         ++i;
     }
-    if (prefix && i + 2 < text.size() && text[i] == u'0' &&
+    if (prefix && i + 2 < text.size() && digit_value(text[i]) == 0 &&
         (text[i + 1] == u'x' || text[i + 1] == u'X') && digit_value(text[i + 2]) >= 0) {
         i += 2;
     }
