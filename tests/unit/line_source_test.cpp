@@ -216,6 +216,7 @@ INSTANTIATE_TEST_SUITE_P(
         ZeroCase{"InEveryLine", std::string("a\0\nb\0\n\0\n", 8), {1, 1, 0}},
         ZeroCase{"BeforeCrLf", std::string("ab\0\r\ncd\r\n", 9), {2, 3}},
         ZeroCase{"InTheLastLineWithoutLineFeed", std::string("a\nb\0c", 5), {2, 1}},
+        ZeroCase{"LastByteOfTheFile", std::string("a\nb\0", 4), {2, 1}},
         ZeroCase{"InTheSecondPieceOfALongLine", zero_at(4100, 5000) + "\nx\n", {4094, 6, 2}},
         ZeroCase{"LastOfAPiece", zero_at(4093, 4094) + "x\n", {4093, 2}},
         ZeroCase{"AfterCtrlZIsGone", std::string("a\x1a\0\n", 4), {1}},

@@ -247,6 +247,12 @@ std::string limit_line_ending_in_a_backslash() {
     return line + "\\\r\n";
 }
 
+// A first line that the limit cuts after `head`, padded with blanks up to the cut, and `tail`
+// after it; a zero byte in `head` ends the line's text.
+std::string first_line_cut(const std::string &head, const std::string &tail) {
+    return head + std::string(kzq::kLineLimit - head.size(), ' ') + tail;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Values, HexContinuation,
     testing::Values(
@@ -285,7 +291,34 @@ INSTANTIATE_TEST_SUITE_P(
                 "\x41\x42\x43", "N"},
         HexCase{"FirstLineCutAndNoColonInItsRest",
                 "\"" + std::string(4087, 'a') + "\"=hex(2)41,42,\\\n  43\n\"N\"=\"x\"\n", "",
-                "N"}),
+                "N"},
+        // Pairs and a backslash after the cut go on with the value; after a zero byte before
+        // the cut they are lost with the rest of the line's text, which then ends in a comma:
+        // the next line is no continuation. A backslash before the zero byte still ends it.
+        HexCase{"PairsAndABackslashAfterTheCutGoOn",
+                first_line_cut("\"H\"=hex:01,02,", "03,04,\\\r\n  05\r\n\"N\"=\"x\"\r\n"),
+                "\x01\x02\x03\x04\x05", "N"},
+        HexCase{"ZeroByteBeforeTheCutLosesThePairsAndTheBackslashAfterIt",
+                first_line_cut(std::string("\"H\"=hex:01,02,\0", 15),
+                               "03,04,\\\r\n  05\r\n\"N\"=\"x\"\r\n"),
+                "\x01\x02", "N"},
+        HexCase{"ZeroByteRightAfterTheCut",
+                first_line_cut("\"H\"=hex:01,02,", std::string("\0", 1)) +
+                    "03,04,\\\r\n  05\r\n\"N\"=\"x\"\r\n",
+                "\x01\x02", "N"},
+        HexCase{"BackslashAtTheCutThenAZeroByteGoesOn",
+                first_line_cut("\"H\"=hex:01," + std::string(kzq::kLineLimit - 12, ' ') + "\\",
+                               std::string("\0", 1)) +
+                    "03,04\r\n  05\r\n\"N\"=\"x\"\r\n",
+                "\x01\x05", "N"},
+        HexCase{"BackslashBeforeTheZeroByteGoesOn",
+                first_line_cut(std::string("\"H\"=hex:01,\\\0", 13),
+                               "03,04\r\n  05\r\n\"N\"=\"x\"\r\n"),
+                "\x01\x05", "N"},
+        HexCase{"ZeroByteAfterTheCutEndsTheLineThere",
+                first_line_cut("\"H\"=hex:01,", std::string("02,\0", 4)) +
+                    "03,\\\r\n  05\r\n\"N\"=\"x\"\r\n",
+                "\x01\x02", "N"}),
     case_name<HexCase>);
 
 // A read that fails while a hex value gathers its lines ends the value where the bytes that

@@ -9,6 +9,8 @@
 
 #include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace kzq_test {
 namespace {
@@ -101,7 +103,22 @@ INSTANTIATE_TEST_SUITE_P(
                   kKeep},
         EntryCase{"CarriageReturnAndTabPass", "\"T\"=\"a\tb\rc\"", 0, "T", "", "a\tb\rc", kKeep},
         EntryCase{"DefaultValue", "@=\"fallback\"", 0, "", "", "fallback", kKeep},
-        EntryCase{"DefaultDword", "@=dword:00000010", 0, "", "dword", "16", kKeep}),
+        EntryCase{"DefaultDword", "@=dword:00000010", 0, "", "dword", "16", kKeep},
+        EntryCase{"BareDefaultValue", "@=", 0, "", "", "", kKeep},
+        // Lines that end inside an escape: their last two characters are one escaped
+        // character, so a quotation mark there closes nothing.
+        EntryCase{"LineWithoutEqualsEndsInAnEscapedQuote", "\"ab\\\"", 0, "ab\"", "", "",
+                  kKeep},
+        EntryCase{"LineWithoutEqualsEndsInAnEscapedBackslash", "\"ab\\\\", 0, "ab\\", "",
+                  "", kKeep},
+        EntryCase{"NameWithAnEscapedSplitEndsInAnEscapedQuote", "\"a\\\"=b\\\"", 0,
+                  "a\"=b\"", "", "", kKeep},
+        EntryCase{"NameWithAnEscapedSplitEndsInAnEscapedBackslash", "\"a\\\"=b\\\\", 0,
+                  "a\"=b\\", "", "", kKeep},
+        EntryCase{"StringEndsInAnEscapedQuote", "\"S\"=\"ab\\\"", 0, "S", "", "ab\"", kKeep},
+        EntryCase{"StringEndsInAnEscapedBackslash", "\"S\"=\"ab\\\\", 0, "S", "", "ab\\",
+                  kKeep},
+        EntryCase{"DefaultValueEndsInAnEscapedQuote", "@=\"ab\\\"", 0, "", "", "ab\"", kKeep}),
     case_name<EntryCase>);
 
 // The decoder's own tables hold the dword and hex rules; here are the reader's part, which
@@ -157,6 +174,103 @@ INSTANTIATE_TEST_SUITE_P(Lines, NotAnEntry,
                                          SkipCase{"ZeroByteFirst", std::string("\0\"x\"=\"y\"", 8)},
                                          SkipCase{"LoneCarriageReturn", "\r"}),
                          case_name<SkipCase>);
+
+// A line that the 4094-character limit cuts between an escape's backslash and the character it
+// escapes: each piece is a line of its own, so the backslash escapes nothing in the first, and
+// the second is read afresh from its first character. "N" must come after them.
+struct CutEscapeCase {
+    const char *name;
+    std::string line; // more than 4094 characters, with its line end
+    std::vector<std::pair<std::string, std::string>> entries; // each piece's name and data
+};
+
+std::ostream &operator<<(std::ostream &os, const CutEscapeCase &c) { return os << c.name; }
+
+class CutInsideAnEscape : public testing::TestWithParam<CutEscapeCase> {};
+
+TEST_P(CutInsideAnEscape, EndsTheFirstPieceWithALoneBackslash) {
+    const CutEscapeCase &c = GetParam();
+    ASSERT_GT(c.line.size(), kzq::kLineLimit + 2);
+    for (std::size_t chunk : {std::size_t{7}, std::size_t{1} << 20}) {
+        SlotReader reader;
+        reader.files.chunk = chunk;
+        ASSERT_EQ(reader.open(c.line + "\"N\"=\"x\"\r\n"), KZQ_SUCCESS);
+        for (const auto &entry : c.entries) {
+            Delivered d = reader.next();
+            ASSERT_EQ(d.result, KZQ_SUCCESS) << "reads of " << chunk << " bytes";
+            EXPECT_EQ(d.isKey, 0);
+            EXPECT_EQ(d.name, entry.first) << "reads of " << chunk << " bytes";
+            EXPECT_EQ(d.type, "");
+            EXPECT_EQ(d.data, entry.second) << "reads of " << chunk << " bytes";
+        }
+        EXPECT_EQ(reader.next().name, "N") << "reads of " << chunk << " bytes";
+    }
+}
+
+// `head`, then letters up to the limit's last character, a backslash.
+std::string up_to_the_cut(const std::string &head) {
+    return head + std::string(kzq::kLineLimit - 1 - head.size(), 'a') + "\\";
+}
+const std::string kStringBeforeTheCut(kzq::kLineLimit - 6, 'a');
+
+INSTANTIATE_TEST_SUITE_P(
+    Pieces, CutInsideAnEscape,
+    testing::Values(
+        // The second piece, "="x", has no closing quotation mark before its '"=': all of it is a
+        // name, without its quotation marks.
+        CutEscapeCase{"NameBeforeAnEscapedQuote", up_to_the_cut("\"") + "\"=\"x\"\r\n",
+                      {{std::string(kzq::kLineLimit - 2, 'a') + "\\", ""}, {"=x", ""}}},
+        // A backslash begins no entry: the second piece is skipped.
+        CutEscapeCase{"NameBeforeAnEscapedBackslash", up_to_the_cut("\"") + "\\\"=\"x\"\r\n",
+                      {{std::string(kzq::kLineLimit - 2, 'a') + "\\", ""}}},
+        CutEscapeCase{"StringBeforeAnEscapedQuote", up_to_the_cut("\"S\"=\"") + "\"\"\r\n",
+                      {{"S", kStringBeforeTheCut + "\\"}, {"", ""}}},
+        CutEscapeCase{"StringBeforeAnEscapedBackslash", up_to_the_cut("\"S\"=\"") + "\\\"\r\n",
+                      {{"S", kStringBeforeTheCut + "\\"}}}),
+    case_name<CutEscapeCase>);
+
+// The last line of a file without a line feed, here a default value with no data, and one cut
+// short by a zero byte: the text before the zero byte is the line's, the rest is lost.
+struct LastLineCase {
+    const char *name;
+    std::string lastLine;
+    bool delivers; // a default value with no name, type or data; else nothing, just the end
+};
+
+std::ostream &operator<<(std::ostream &os, const LastLineCase &c) { return os << c.name; }
+
+class LastLine : public testing::TestWithParam<LastLineCase> {};
+
+TEST_P(LastLine, EndsTheFileAfterWhatItsTextHolds) {
+    const LastLineCase &c = GetParam();
+    for (std::size_t chunk : {std::size_t{1}, std::size_t{1} << 20}) {
+        SlotReader reader;
+        reader.files.chunk = chunk;
+        ASSERT_EQ(reader.open("REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\K]\r\n" + c.lastLine),
+                  KZQ_SUCCESS);
+        EXPECT_EQ(reader.next().name, "\\K");
+        if (c.delivers) {
+            Delivered d = reader.next();
+            ASSERT_EQ(d.result, KZQ_SUCCESS) << "reads of " << chunk << " bytes";
+            EXPECT_EQ(d.isKey, 0);
+            EXPECT_EQ(d.name, "");
+            EXPECT_EQ(d.type, "");
+            EXPECT_EQ(d.data, "");
+            EXPECT_EQ(d.byteCount, kKeep);
+        }
+        EXPECT_EQ(reader.next().result, KZQ_END_OF_FILE) << "reads of " << chunk << " bytes";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DefaultValues, LastLine,
+    testing::Values(LastLineCase{"BareWithoutLineFeed", "@=", true},
+                    LastLineCase{"BareBeforeAZeroByte", std::string("@=\0", 3), true},
+                    LastLineCase{"BareBeforeAZeroByteAndAValue",
+                                 std::string("@=\0\"x\"=\"y\"", 10), true},
+                    LastLineCase{"ZeroByteBeforeTheEquals", std::string("@\0=", 3), false},
+                    LastLineCase{"WithoutEquals", "@", false}),
+    case_name<LastLineCase>);
 
 TEST(EntryOutputs, ByteCountIsWrittenOnlyByKeysAndHexValues) {
     SlotReader reader;
