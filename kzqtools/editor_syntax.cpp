@@ -91,7 +91,7 @@ EditorNumber read_editor_number(const char16_t *text) {
     return n;
 }
 
-bool unescape_quoted(char16_t *text, std::size_t *length, char16_t **rest) {
+Quoted unescape_quoted(char16_t *text, std::size_t *length, char16_t **rest) {
     char16_t *in = text;
     char16_t *out = text;
     for (; *in != 0 && *in != '"'; ++in) {
@@ -108,19 +108,20 @@ bool unescape_quoted(char16_t *text, std::size_t *length, char16_t **rest) {
             *out++ = '\r';
             break;
         case 0:
+            return Quoted::BackslashLast;
         case '0':
-            return false;
+            return Quoted::EscapedZero;
         default:
             *out++ = *in;
             break;
         }
     }
     if (*in != '"') {
-        return false;
+        return Quoted::Unclosed;
     }
     *length = static_cast<std::size_t>(out - text);
     *rest = in + 1;
-    return true;
+    return Quoted::Closed;
 }
 
 } // namespace kzq

@@ -46,12 +46,19 @@ struct EditorNumber {
 };
 EditorNumber read_editor_number(const char16_t *text);
 
+// How a quoted text ended.
+enum class Quoted {
+    Closed,        // at its closing quotation mark
+    Unclosed,      // at the line's end, with no closing quotation mark
+    EscapedZero,   // at a backslash before a 0, which the editor refuses
+    BackslashLast, // at a backslash that is the line's last character
+};
+
 // Unescapes in place the text after an opening quotation mark, up to its closing one: \\ and \"
 // stand for their second character, \n for a line feed, \r for a carriage return, a backslash
-// before any other character for that character. Returns false for a text that has no closing
-// quotation mark, or a backslash at its end or before a 0 (which the editor refuses). On
-// success `*length` is the unescaped text's length and `*rest` points after the closing mark.
-bool unescape_quoted(char16_t *text, std::size_t *length, char16_t **rest);
+// before any other character for that character. When the text is Closed, `*length` is the
+// unescaped text's length and `*rest` points after the closing mark.
+Quoted unescape_quoted(char16_t *text, std::size_t *length, char16_t **rest);
 
 } // namespace kzq
 

@@ -129,6 +129,7 @@ kzq_result_t ExportEntries::next(ExportEntry &entry) {
     if (valueDue_) {
         valueDue_ = false;
         entry.line = dueLine_;
+        entry.flags = dueFlags_;
         entry.type = kRegSz;
         value_entry(KZQ_ENTRY_VALUE, kEmpty, 0, entry);
         return KZQ_SUCCESS;
@@ -218,7 +219,7 @@ ExportEntries::Outcome ExportEntries::read_line(UnitLine &line, ExportEntry &ent
     case '"': {
         std::size_t length = 0;
         char16_t *rest = nullptr;
-        if (!unescape_quoted(p + 1, &length, &rest)) {
+        if (unescape_quoted(p + 1, &length, &rest) != Quoted::Closed) {
             malformed(entry);
             return Outcome::Entry;
         }
@@ -349,7 +350,13 @@ ExportEntries::Outcome ExportEntries::read_value(char16_t *rest, const char16_t 
 ExportEntries::Outcome ExportEntries::read_string(char16_t *text, ExportEntry &entry) {
     std::size_t length = 0;
     char16_t *rest = nullptr;
-    if (!unescape_quoted(text, &length, &rest) || !only_comment_left(rest)) {
+    Quoted quoted = unescape_quoted(text, &length, &rest);
+    if (quoted == Quoted::EscapedZero || quoted == Quoted::BackslashLast) {
+        // The editor reads no further line of the file after such string data.
+        malformed(entry, KZQ_FLAG_EDITOR_STOPS);
+        return Outcome::Entry;
+    }
+    if (quoted != Quoted::Closed || !only_comment_left(rest)) {
         malformed(entry);
         return Outcome::Entry;
     }
@@ -391,15 +398,63 @@ ExportEntries::Outcome ExportEntries::read_dword(char16_t *text, ExportEntry &en
 
 namespace {
 
-// Appends one line's hex bytes to `data`, which holds `*count`; false when the heap refuses.
-bool read_hex_line(const char16_t *s, GrowingBuffer<unsigned char> &data, std::size_t *count,
-                   HexLine &line) {
+// The value of an ASCII hexadecimal digit, or -1; indexed by units below 0x80.
+struct DigitTable {
+    signed char value[128];
+};
+
+constexpr DigitTable make_digit_table() {
+    DigitTable t{};
+    for (int c = 0; c < 128; ++c) {
+        t.value[c] = -1;
+    }
+    for (int c = '0'; c <= '9'; ++c) {
+        t.value[c] = static_cast<signed char>(c - '0');
+    }
+    for (int c = 'a'; c <= 'f'; ++c) {
+        t.value[c] = static_cast<signed char>(c - 'a' + 10);
+        t.value[c - 'a' + 'A'] = static_cast<signed char>(c - 'a' + 10);
+    }
+    return t;
+}
+
+constexpr DigitTable kDigits = make_digit_table();
+
+int ascii_digit(char16_t c) { return c < 128 ? kDigits.value[c] : -1; }
+
+// Decodes the groups of two ASCII hex digits and a comma that `s` starts with, as the editor
+// writes every byte of a line but the last: for each, the number rule below gives the same byte
+// and moves on past the comma. Returns where the groups end.
+const char16_t *read_groups(const char16_t *s, const char16_t *end, unsigned char *out,
+                            std::size_t *count) {
+    std::size_t n = *count;
+    while (end - s >= 3 && s[2] == ',') {
+        int high = ascii_digit(s[0]);
+        int low = ascii_digit(s[1]);
+        if ((high | low) < 0) {
+            break;
+        }
+        out[n++] = static_cast<unsigned char>(high << 4 | low);
+        s += 3;
+    }
+    *count = n;
+    return s;
+}
+
+// Appends the hex bytes of the line's text from `s` to `end` to `data`, which holds `*count`;
+// false when the heap refuses.
+bool read_hex_line(const char16_t *s, const char16_t *end, GrowingBuffer<unsigned char> &data,
+                   std::size_t *count, HexLine &line) {
     line = {true, false, nullptr};
     // Each byte takes at least one character and each line at most as many bytes.
-    if (!data.reserve(*count + length_of(s) + 1, *count)) {
+    if (!data.reserve(*count + static_cast<std::size_t>(end - s) + 1, *count)) {
         return false;
     }
     while (*s != 0) {
+        s = read_groups(s, end, data.data(), count);
+        if (*s == 0) {
+            break;
+        }
         EditorNumber n = read_editor_number(s);
         if (n.value > 0xFF) {
             line.ok = false;
@@ -437,7 +492,7 @@ ExportEntries::Outcome ExportEntries::read_hex(char16_t *text, std::uint32_t typ
         return Outcome::Entry;
     }
     HexLine hex{};
-    if (!read_hex_line(text, data_, &dataBytes_, hex)) {
+    if (!read_hex_line(text, text + length_of(text), data_, &dataBytes_, hex)) {
         return Outcome::Failed;
     }
     while (hex.ok && hex.continues) {
@@ -472,7 +527,7 @@ ExportEntries::Outcome ExportEntries::read_hex(char16_t *text, std::uint32_t typ
             hex.ok = false;
             break;
         }
-        if (!read_hex_line(p, data_, &dataBytes_, hex)) {
+        if (!read_hex_line(p, next.text + next.length, data_, &dataBytes_, hex)) {
             return Outcome::Failed;
         }
     }
@@ -483,12 +538,19 @@ ExportEntries::Outcome ExportEntries::read_hex(char16_t *text, std::uint32_t typ
     return prepare_text(type, entry) ? Outcome::Entry : Outcome::Failed;
 }
 
-// The text types' bytes as the editor stores them. An 8-bit file's are text of its code page:
-// they get a terminating zero byte where they end in none, and are widened to UTF-16. A UTF-16LE
-// file's get a terminating zero unit where their last unit is none; bytes that hold no whole
-// number of units are kept as they are written (the editor's own result is not defined there).
+// The text types' bytes as the editor stores them, where it reads bytes after the type word
+// (a comment or a continuation after it, where it may find none). An 8-bit file's are text of
+// its code page: they get a terminating zero byte where they end in none, and are widened to
+// UTF-16. A UTF-16LE file's get a terminating zero unit where their last unit is none; bytes that
+// hold no whole number of units are kept as they are written (the editor's own result is not
+// defined there). Where no byte, or in a UTF-16LE file one byte only, was read, the editor reads
+// before the bytes' start and its import ends: the value is handed out as written and flagged.
 bool ExportEntries::prepare_text(std::uint32_t type, ExportEntry &entry) {
     if (type != kRegSz && type != kRegExpandSz && type != kRegMultiSz) {
+        return true;
+    }
+    if (dataBytes_ == 0 || (lines_.utf16() && dataBytes_ == 1)) {
+        entry.flags |= KZQ_FLAG_EDITOR_STOPS | (dataBytes_ == 1 ? KZQ_FLAG_ODD_TEXT : 0u);
         return true;
     }
     if (lines_.utf16()) {
@@ -497,7 +559,7 @@ bool ExportEntries::prepare_text(std::uint32_t type, ExportEntry &entry) {
             return true;
         }
         const unsigned char *d = data_.data();
-        if (dataBytes_ == 0 || d[dataBytes_ - 1] != 0 || d[dataBytes_ - 2] != 0) {
+        if (d[dataBytes_ - 1] != 0 || d[dataBytes_ - 2] != 0) {
             if (!data_.reserve(dataBytes_ + 2, dataBytes_)) {
                 return false;
             }
@@ -506,7 +568,7 @@ bool ExportEntries::prepare_text(std::uint32_t type, ExportEntry &entry) {
         }
         return true;
     }
-    if (dataBytes_ == 0 || data_.data()[dataBytes_ - 1] != 0) {
+    if (data_.data()[dataBytes_ - 1] != 0) {
         if (!data_.reserve(dataBytes_ + 1, dataBytes_)) {
             return false;
         }
@@ -573,6 +635,7 @@ ExportEntries::Outcome ExportEntries::read_old_format_line(UnitLine &line, Expor
     dataBytes_ = bytes;
     valueDue_ = true;
     dueLine_ = line.number;
+    dueFlags_ = entry.flags;
     entry.kind = KZQ_ENTRY_KEY;
     entry.root = root;
     entry.path = path_.data();

@@ -73,6 +73,7 @@ private:
     bool oldFormat_ = false;
     bool valueDue_ = false; // the old format's value follows the key just delivered
     std::uint32_t dueLine_ = 0;
+    std::uint32_t dueFlags_ = 0;
     kzq_result_t stuck_ = KZQ_SUCCESS; // the end, or a failed read, that every call returns now
 };
 

@@ -219,8 +219,12 @@ typedef struct KZQRegFile KZQRegFile;
 #define KZQ_FLAG_NO_KEY          0x0001u /* a value line where no key is open (none yet, or the
                                             last key line was a deletion or named no known root):
                                             kind KZQ_ENTRY_MALFORMED, nothing to write */
-#define KZQ_FLAG_EDITOR_STOPS    0x0002u /* a deletion of a root, or of a key under no known root:
-                                            the registry editor ends its import at this line */
+#define KZQ_FLAG_EDITOR_STOPS    0x0002u /* the registry editor ends its import at this entry,
+                                            without acting on it: a deletion of a root or under no
+                                            known root, string data that holds \0 or ends its
+                                            line in a backslash (both malformed), a hex(1),
+                                            hex(2) or hex(7) value with no bytes before a comment
+                                            or a continuation, or of one byte in a UTF-16LE file */
 #define KZQ_FLAG_ZERO_CHARACTER  0x0004u /* a zero character ended the text of one of the entry's
                                             lines; the rest of that line was not read */
 #define KZQ_FLAG_FILE_ENDED      0x0008u /* the file ended where a hex value's next line was due;

@@ -107,8 +107,9 @@ const Case kCases[] = {
       "6 value HKCU\\Software\\A \"\" 1 \"e\\0\""}},
     {"Escapes", "\"q\\\"\\\\\"=\"a\\\\b\\\"c\\nd\\re\\tf\"\r\n",
      {"4 value HKCU\\Software\\A \"q\"\\\" 1 \"a\\b\"c\\nd\\re" "tf\\0\""}},
-    {"EscapeOfZeroOrAtTheEnd", "\"a\"=\"x\\0\"\r\n\"b\"=\"x\\\r\n\"c\\",
-     {"4 malformed", "5 malformed", "6 malformed"}},
+    {"EscapeOfZeroOrAtTheEnd",
+     "\"a\"=\"x\\0\"\r\n\"b\"=\"x\\\r\n\"c\\0\"=\"1\"\r\n\"d\\",
+     {"4 malformed editor-stops", "5 malformed editor-stops", "6 malformed", "7 malformed"}},
     {"BlanksAroundEqualsAndAfterTheValue", "\"a\" = \"x\" \r\n\t@\t=\t\"y\"\t;note\r\n",
      {"4 value HKCU\\Software\\A \"a\" 1 \"x\\0\"", "5 value HKCU\\Software\\A \"\" 1 \"y\\0\""}},
     {"TextAfterAValue", "\"a\"=\"x\" y\r\n\"b\"=\"x\r\n\"c\"x=\"1\"\r\n@x=\"1\"\r\n",
@@ -149,9 +150,12 @@ const Case kCases[] = {
       "10 malformed", "12 malformed"}},
     {"HexContinuedToTheEnd", "\"a\"=hex:01,\\\r\n  02,\\\r\n",
      {"4 value HKCU\\Software\\A \"a\" 3 01 02 file-ended"}},
-    {"TextTypesOfAnEightBitFile", "\"a\"=hex(2):61,62\r\n\"b\"=hex(7):61,00,00\r\n\"c\"=hex(1):\r\n",
+    {"TextTypesOfAnEightBitFile",
+     "\"a\"=hex(2):61,62\r\n\"b\"=hex(7):61,00,00\r\n\"c\"=hex(1):\r\n\"d\"=hex(2):;c\r\n"
+     "\"e\"=hex(7):\\\r\n",
      {"4 value HKCU\\Software\\A \"a\" 2 \"ab\\0\"", "5 value HKCU\\Software\\A \"b\" 7 \"a\\0\\0\"",
-      "6 value HKCU\\Software\\A \"c\" 1 \"\""}},
+      "6 value HKCU\\Software\\A \"c\" 1 \"\"", "7 value HKCU\\Software\\A \"d\" 2 \"\" editor-stops",
+      "8 value HKCU\\Software\\A \"e\" 7 \"\" editor-stops file-ended"}},
     {"KeysTheEditorPassesOver", "[ HKEY_CURRENT_USER\\B]\r\n[HKEY_CURRENT_USER\\C\r\n\"a\"=\"x\"\r\n",
      {"4 malformed", "5 malformed", "6 value HKCU\\Software\\A \"a\" 1 \"x\\0\""}},
     {"KeysWhoseValuesGoNowhere", "[HKLM\\B]\r\n\"a\"=\"x\"\r\n[]\r\n\"b\"=-\r\n",
@@ -229,7 +233,8 @@ TEST(Utf16le, KeepsEveryCharacterWhole) {
                             "\"名前\"=\"Ελληνικά 😀\"\r\n"
                             "\"t\"=hex(7):61,00,00,d8\r\n"
                             "\"u\"=hex(2):61,00,62\r\n"
-                            "\"v\"=hex(1):61,00,00,00\r\n"),
+                            "\"v\"=hex(1):61,00,00,00\r\n"
+                            "\"w\"=hex(2):61\r\n"),
                     5);
     EXPECT_EQ(got.entries,
               (std::vector<std::string>{
@@ -237,7 +242,8 @@ TEST(Utf16le, KeepsEveryCharacterWhole) {
                   "4 value HKCU\\Папка\\名前 \"名前\" 1 \"Ελληνικά 😀\\0\"",
                   "5 value HKCU\\Папка\\名前 \"t\" 7 \"a\\ud800\\0\"",
                   "6 value HKCU\\Папка\\名前 \"u\" 2 61 00 62 odd-text",
-                  "7 value HKCU\\Папка\\名前 \"v\" 1 \"a\\0\""}));
+                  "7 value HKCU\\Папка\\名前 \"v\" 1 \"a\\0\"",
+                  "8 value HKCU\\Папка\\名前 \"w\" 2 61 editor-stops odd-text"}));
     EXPECT_EQ(got.end, KZQ_END_OF_FILE);
 }
 

@@ -151,8 +151,8 @@ INSTANTIATE_TEST_SUITE_P(
         FileCase{"ZeroCharacterEndsTheLine", kOpen + "\"a\"=\"x\"\0junk\r\n\"b\"=\"y\0\"\r\n"s,
                  {kOpenKey, value(3, u"a", 1, stored(u"x"), KZQ_FLAG_ZERO_CHARACTER),
                   malformed(4, KZQ_FLAG_ZERO_CHARACTER)}},
-        FileCase{"ZeroCharacterFirstLeavesABlankLine", kOpen + "\0\"a\"=\"x\"\r\n"s,
-                 {kOpenKey}},
+        FileCase{"ZeroCharacterFirstLeavesABlankLineThatIsNamed", kOpen + "\0\"a\"=\"x\"\r\n"s,
+                 {kOpenKey, malformed(3, KZQ_FLAG_ZERO_CHARACTER)}},
         FileCase{"LineEndInsideAString", kOpen + "\"a\"=\"x\ry\"\r\n\"b\"=\"y\""s,
                  {kOpenKey, malformed(3), malformed(4), text(5, u"b", u"y")}}),
     case_name<FileCase>);
@@ -355,12 +355,13 @@ INSTANTIATE_TEST_SUITE_P(
                  kOpen + "\"a\"=hex(2):\r\n\"b\"=hex(2):  \r\n\"c\"=hex(7):;c\r\n"
                          "\"e\"=hex(3):;c\r\n\"d\"=hex(1):\\\r\n;c\r\n"s,
                  {kOpenKey, value(3, u"a", 2, ""), value(4, u"b", 2, ""),
-                  malformed(5, KZQ_FLAG_EDITOR_STOPS), value(6, u"e", 3, ""),
-                  malformed(7, KZQ_FLAG_EDITOR_STOPS | KZQ_FLAG_FILE_ENDED)}},
+                  value(5, u"c", 7, "", KZQ_FLAG_EDITOR_STOPS), value(6, u"e", 3, ""),
+                  value(7, u"d", 1, "", KZQ_FLAG_EDITOR_STOPS | KZQ_FLAG_FILE_ENDED)}},
         FileCase{"OneByteOfUtf16",
                  in_key_utf16(u"\"a\"=hex(2):61\r\n\"b\"=hex(7):\\\r\n  00\r\n\"c\"=hex(3):61\r\n"),
-                 {kOpenKey, malformed(3, KZQ_FLAG_EDITOR_STOPS),
-                  malformed(4, KZQ_FLAG_EDITOR_STOPS), value(6, u"c", 3, "a")}}),
+                 {kOpenKey, value(3, u"a", 2, "a", KZQ_FLAG_EDITOR_STOPS | KZQ_FLAG_ODD_TEXT),
+                  value(4, u"b", 7, "\0"s, KZQ_FLAG_EDITOR_STOPS | KZQ_FLAG_ODD_TEXT),
+                  value(6, u"c", 3, "a")}}),
     case_name<FileCase>);
 
 // The editor checks for digits, full-width ones too, before it reads a number; the C library's

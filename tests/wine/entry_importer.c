@@ -60,12 +60,13 @@ int wmain(int argc, wchar_t **argv) {
     while ((result = KZQRegFileNext(file, &entry)) == KZQ_SUCCESS) {
         const wchar_t *path = (const wchar_t *)entry.path;
         const wchar_t *name = entry.nameLength > 0 ? (const wchar_t *)entry.name : NULL;
+        if (entry.flags & KZQ_FLAG_EDITOR_STOPS) {
+            printf("line %lu: the editor stops here\n", (unsigned long)entry.line);
+            break;
+        }
         if (entry.kind == KZQ_ENTRY_MALFORMED) {
             printf("line %lu: malformed (flags %lx)\n", (unsigned long)entry.line,
                    (unsigned long)entry.flags);
-            if (entry.flags & KZQ_FLAG_EDITOR_STOPS) {
-                break;
-            }
             continue;
         }
         if (entry.kind == KZQ_ENTRY_KEY || entry.kind == KZQ_ENTRY_KEY_DELETION) {

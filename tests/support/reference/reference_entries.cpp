@@ -313,12 +313,14 @@ public:
         while (next < lines_.size()) {
             std::size_t index = next++;
             const Line &line = lines_[index];
-            if (comment_line(line.text)) {
-                continue;
-            }
             std::size_t at = skip_blanks(line.text, 0);
             if (at == line.text.size() || line.text[at] == u';' || line.text[at] == u'#') {
-                continue; // blank, or a comment after blanks
+                // Blank, or a comment; where a zero character cut it, what followed may have
+                // been an entry, and the line is named.
+                if (line.zero) {
+                    malformed(line, 0);
+                }
+                continue;
             }
             if (line.text[at] == u'[') {
                 key_line(line, at);
@@ -338,11 +340,11 @@ public:
     std::vector<EditorEntry> old_format() {
         for (const Line &line : lines_) {
             const std::u16string &text = line.text;
-            if (comment_line(text)) {
-                continue;
-            }
             std::size_t at = skip_blanks(text, 0);
             if (at == text.size() || text[at] == u';' || text[at] == u'#') {
+                if (line.zero) {
+                    malformed(line, 0);
+                }
                 continue;
             }
             std::size_t keyEnd = 0;
@@ -552,10 +554,12 @@ private:
                 break;
             }
             const Line &line = lines_[next++];
-            if (comment_line(line.text)) {
-                continue; // the line reader's, never read as a line of the value
-            }
+            // A zero character on any line that the value took, a skipped one too, may have cut
+            // bytes of it off.
             entry.flags |= line.zero ? KZQ_FLAG_ZERO_CHARACTER : 0;
+            if (comment_line(line.text)) {
+                continue;
+            }
             std::size_t start = skip_blanks(line.text, 0);
             if (start == line.text.size() || line.text[start] == u';') {
                 continue;
@@ -572,11 +576,16 @@ private:
             return Outcome::Value;
         }
         // The editor fails on a text of no bytes that anything followed on its line (a comment,
-        // a backslash), and on a UTF-16LE text of one byte, and its import ends there.
+        // a backslash), and on a UTF-16LE text of one byte, and its import ends there: the value
+        // is handed out as written, flagged.
         bool nothingAfterColon = at == text.size();
-        if ((entry.data.empty() && !nothingAfterColon) || (!eightBit_ && entry.data.size() == 1)) {
+        if (entry.data.empty() && !nothingAfterColon) {
             entry.flags |= KZQ_FLAG_EDITOR_STOPS;
-            return Outcome::Invalid;
+            return Outcome::Value;
+        }
+        if (!eightBit_ && entry.data.size() == 1) {
+            entry.flags |= KZQ_FLAG_EDITOR_STOPS | KZQ_FLAG_ODD_TEXT;
+            return Outcome::Value;
         }
         as_stored_text(entry);
         return Outcome::Value;
