@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <cstdlib>
+
 namespace kzq {
 namespace {
 
@@ -24,8 +26,8 @@ public:
         if (units <= 0) {
             return kNoFile;
         }
-        auto *wide = static_cast<wchar_t *>(
-            HeapAlloc(GetProcessHeap(), 0, static_cast<SIZE_T>(units) * sizeof(wchar_t)));
+        auto *wide =
+            static_cast<wchar_t *>(std::malloc(static_cast<std::size_t>(units) * sizeof(wchar_t)));
         if (wide == nullptr) {
             return kNoFile;
         }
@@ -33,7 +35,7 @@ public:
         if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, wide, units) == units) {
             file = open_wide(wide);
         }
-        HeapFree(GetProcessHeap(), 0, wide);
+        std::free(wide);
         return file;
     }
 
