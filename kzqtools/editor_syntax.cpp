@@ -1,5 +1,11 @@
 #include "editor_syntax.h"
 
+#include "processor.h"
+
+#ifdef KZQ_X86
+#include <emmintrin.h>
+#endif
+
 namespace kzq {
 namespace {
 
@@ -26,6 +32,41 @@ int digit_value(char16_t c) {
         }
     }
     return v < 16 ? v : -1;
+}
+
+#ifdef KZQ_X86
+// The first unit of [p, end) that is a quotation mark, a backslash or a zero, eight at a time;
+// `end` if there is none before it.
+KZQ_SSE2 const char16_t *find_quote_or_escape_sse2(const char16_t *p, const char16_t *end) {
+    const __m128i quote = _mm_set1_epi16('"');
+    const __m128i backslash = _mm_set1_epi16('\\');
+    const __m128i zero = _mm_setzero_si128();
+    for (; end - p >= 8; p += 8) {
+        __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(u, quote),
+                                                _mm_cmpeq_epi16(u, backslash)),
+                                   _mm_cmpeq_epi16(u, zero));
+        if (int mask = _mm_movemask_epi8(hit)) {
+            return p + __builtin_ctz(static_cast<unsigned>(mask)) / 2;
+        }
+    }
+    while (p < end && *p != 0 && *p != '"' && *p != '\\') {
+        ++p;
+    }
+    return p;
+}
+#endif
+
+const char16_t *find_quote_or_escape(const char16_t *p, const char16_t *end) {
+#ifdef KZQ_X86
+    if (has_sse2()) {
+        return find_quote_or_escape_sse2(p, end);
+    }
+#endif
+    while (p < end && *p != 0 && *p != '"' && *p != '\\') {
+        ++p;
+    }
+    return p;
 }
 
 } // namespace
@@ -91,9 +132,11 @@ EditorNumber read_editor_number(const char16_t *text) {
     return n;
 }
 
-Quoted unescape_quoted(char16_t *text, std::size_t *length, char16_t **rest) {
-    char16_t *in = text;
-    char16_t *out = text;
+Quoted unescape_quoted(char16_t *text, const char16_t *end, std::size_t *length,
+                       char16_t **rest) {
+    // Up to the first escape, the text stays where it is.
+    char16_t *in = text + (find_quote_or_escape(text, end) - text);
+    char16_t *out = in;
     for (; *in != 0 && *in != '"'; ++in) {
         if (*in != '\\') {
             *out++ = *in;

@@ -57,8 +57,9 @@ enum class Quoted {
 // Unescapes in place the text after an opening quotation mark, up to its closing one: \\ and \"
 // stand for their second character, \n for a line feed, \r for a carriage return, a backslash
 // before any other character for that character. When the text is Closed, `*length` is the
-// unescaped text's length and `*rest` points after the closing mark.
-Quoted unescape_quoted(char16_t *text, std::size_t *length, char16_t **rest);
+// unescaped text's length and `*rest` points after the closing mark. `end` is where the text's
+// terminating zero is.
+Quoted unescape_quoted(char16_t *text, const char16_t *end, std::size_t *length, char16_t **rest);
 
 } // namespace kzq
 

@@ -42,14 +42,18 @@ char16_t to_upper_ascii(char16_t c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A
 
 struct RootName {
     const char *name;
+    std::size_t length;
     std::uint32_t root;
 };
 
 // The roots that the editor knows, by their names only, in any case.
 constexpr RootName kRoots[] = {
-    {"HKEY_LOCAL_MACHINE", KZQ_ROOT_LOCAL_MACHINE},   {"HKEY_USERS", KZQ_ROOT_USERS},
-    {"HKEY_CLASSES_ROOT", KZQ_ROOT_CLASSES_ROOT},     {"HKEY_CURRENT_CONFIG", KZQ_ROOT_CURRENT_CONFIG},
-    {"HKEY_CURRENT_USER", KZQ_ROOT_CURRENT_USER},     {"HKEY_DYN_DATA", KZQ_ROOT_DYN_DATA},
+    {"HKEY_LOCAL_MACHINE", 18, KZQ_ROOT_LOCAL_MACHINE},
+    {"HKEY_USERS", 10, KZQ_ROOT_USERS},
+    {"HKEY_CLASSES_ROOT", 17, KZQ_ROOT_CLASSES_ROOT},
+    {"HKEY_CURRENT_CONFIG", 19, KZQ_ROOT_CURRENT_CONFIG},
+    {"HKEY_CURRENT_USER", 17, KZQ_ROOT_CURRENT_USER},
+    {"HKEY_DYN_DATA", 13, KZQ_ROOT_DYN_DATA},
 };
 
 // A key's name split into its root and its path: the root is the name's start, a known root's
@@ -61,18 +65,46 @@ std::uint32_t split_key_name(const char16_t *name, const char16_t **path) {
         ++p;
     }
     *path = *p == '\\' ? p + 1 : p;
+    // A root is the name's whole first part: only a root's name of that length can match.
+    auto length = static_cast<std::size_t>(p - name);
     for (const RootName &root : kRoots) {
-        std::size_t n = std::strlen(root.name);
+        if (root.length != length) {
+            continue;
+        }
         std::size_t i = 0;
-        while (i < n && to_upper_ascii(name[i]) == static_cast<unsigned char>(root.name[i])) {
+        while (i < length && to_upper_ascii(name[i]) == static_cast<unsigned char>(root.name[i])) {
             ++i;
         }
-        if (i == n && (name[n] == 0 || name[n] == '\\')) {
+        if (i == length) {
             return root.root;
         }
     }
     return KZQ_ROOT_NONE;
 }
+
+// The value of an ASCII hexadecimal digit, or -1; indexed by units below 0x80.
+struct DigitTable {
+    signed char value[128];
+};
+
+constexpr DigitTable make_digit_table() {
+    DigitTable t{};
+    for (int c = 0; c < 128; ++c) {
+        t.value[c] = -1;
+    }
+    for (int c = '0'; c <= '9'; ++c) {
+        t.value[c] = static_cast<signed char>(c - '0');
+    }
+    for (int c = 'a'; c <= 'f'; ++c) {
+        t.value[c] = static_cast<signed char>(c - 'a' + 10);
+        t.value[c - 'a' + 'A'] = static_cast<signed char>(c - 'a' + 10);
+    }
+    return t;
+}
+
+constexpr DigitTable kDigits = make_digit_table();
+
+int ascii_digit(char16_t c) { return c < 128 ? kDigits.value[c] : -1; }
 
 // Hex bytes as the editor reads one line of them: numbers by the C library's base-16 rule, each
 // at most 0xFF, separated by commas; a number may be followed by blanks and a comment, and the
@@ -219,7 +251,7 @@ ExportEntries::Outcome ExportEntries::read_line(UnitLine &line, ExportEntry &ent
     case '"': {
         std::size_t length = 0;
         char16_t *rest = nullptr;
-        if (unescape_quoted(p + 1, &length, &rest) != Quoted::Closed) {
+        if (unescape_quoted(p + 1, line.text + line.length, &length, &rest) != Quoted::Closed) {
             malformed(entry);
             return Outcome::Entry;
         }
@@ -318,7 +350,7 @@ ExportEntries::Outcome ExportEntries::read_value(char16_t *rest, const char16_t 
     }
     Outcome outcome;
     if (*p == '"') {
-        outcome = read_string(p + 1, entry);
+        outcome = read_string(p + 1, end, entry);
     } else if (starts_with(p, "hex:")) {
         outcome = read_hex(p + 4, kRegBinary, entry);
     } else if (starts_with(p, "dword:")) {
@@ -347,10 +379,11 @@ ExportEntries::Outcome ExportEntries::read_value(char16_t *rest, const char16_t 
     return value_entry(KZQ_ENTRY_VALUE, name, nameLength, entry);
 }
 
-ExportEntries::Outcome ExportEntries::read_string(char16_t *text, ExportEntry &entry) {
+ExportEntries::Outcome ExportEntries::read_string(char16_t *text, const char16_t *end,
+                                                  ExportEntry &entry) {
     std::size_t length = 0;
     char16_t *rest = nullptr;
-    Quoted quoted = unescape_quoted(text, &length, &rest);
+    Quoted quoted = unescape_quoted(text, end, &length, &rest);
     if (quoted == Quoted::EscapedZero || quoted == Quoted::BackslashLast) {
         // The editor reads no further line of the file after such string data.
         malformed(entry, KZQ_FLAG_EDITOR_STOPS);
@@ -384,7 +417,17 @@ ExportEntries::Outcome ExportEntries::read_dword(char16_t *text, ExportEntry &en
         return Outcome::Entry;
     }
     *p = 0;
-    std::uint32_t value = read_editor_number(digits).value;
+    // Digits of ASCII alone, as every export has them, need none of the number rule's cases.
+    std::uint32_t value = 0;
+    bool ascii = true;
+    for (const char16_t *d = digits; d < p && ascii; ++d) {
+        int v = ascii_digit(*d);
+        ascii = v >= 0;
+        value = value << 4 | static_cast<std::uint32_t>(v);
+    }
+    if (!ascii) {
+        value = read_editor_number(digits).value;
+    }
     if (!data_.reserve(4, 0)) {
         return Outcome::Failed;
     }
@@ -397,30 +440,6 @@ ExportEntries::Outcome ExportEntries::read_dword(char16_t *text, ExportEntry &en
 }
 
 namespace {
-
-// The value of an ASCII hexadecimal digit, or -1; indexed by units below 0x80.
-struct DigitTable {
-    signed char value[128];
-};
-
-constexpr DigitTable make_digit_table() {
-    DigitTable t{};
-    for (int c = 0; c < 128; ++c) {
-        t.value[c] = -1;
-    }
-    for (int c = '0'; c <= '9'; ++c) {
-        t.value[c] = static_cast<signed char>(c - '0');
-    }
-    for (int c = 'a'; c <= 'f'; ++c) {
-        t.value[c] = static_cast<signed char>(c - 'a' + 10);
-        t.value[c - 'a' + 'A'] = static_cast<signed char>(c - 'a' + 10);
-    }
-    return t;
-}
-
-constexpr DigitTable kDigits = make_digit_table();
-
-int ascii_digit(char16_t c) { return c < 128 ? kDigits.value[c] : -1; }
 
 // Decodes the groups of two ASCII hex digits and a comma that `s` starts with, as the editor
 // writes every byte of a line but the last: for each, the number rule below gives the same byte

@@ -51,7 +51,7 @@ private:
     Outcome read_key(char16_t *text, const UnitLine &line, ExportEntry &entry);
     Outcome read_value(char16_t *rest, const char16_t *name, std::size_t nameLength,
                        UnitLine &line, ExportEntry &entry);
-    Outcome read_string(char16_t *text, ExportEntry &entry);
+    Outcome read_string(char16_t *text, const char16_t *end, ExportEntry &entry);
     Outcome read_dword(char16_t *text, ExportEntry &entry);
     Outcome read_hex(char16_t *text, std::uint32_t type, ExportEntry &entry);
     bool prepare_text(std::uint32_t type, ExportEntry &entry);

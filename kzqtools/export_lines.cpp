@@ -1,5 +1,6 @@
 #include "export_lines.h"
 
+#include "line_end_search.h"
 #include "text_decoding.h"
 
 #include <cstring>
@@ -10,43 +11,7 @@ namespace {
 // The first read's size, and the least room that a refill asks the file to fill.
 constexpr std::size_t kFirstCapacity = 64 * 1024;
 
-bool has_zero_byte(std::uint64_t v) {
-    return ((v - 0x0101010101010101ull) & ~v & 0x8080808080808080ull) != 0;
-}
-
-bool has_zero_unit(std::uint64_t v) {
-    return ((v - 0x0001000100010001ull) & ~v & 0x8000800080008000ull) != 0;
-}
-
-// Whether eight bytes hold a CR, an LF or a zero byte: no false answer when they do, and rarely
-// a true one when they do not.
-bool may_hold_stop_byte(const unsigned char *p) {
-    std::uint64_t v;
-    std::memcpy(&v, p, sizeof v);
-    return has_zero_byte(v) || has_zero_byte(v ^ 0x0A0A0A0A0A0A0A0Aull) ||
-           has_zero_byte(v ^ 0x0D0D0D0D0D0D0D0Dull);
-}
-
-// The same for four UTF-16 units, as they lie in a little-endian word. On a big-endian
-// processor every group is searched unit by unit.
-bool may_hold_stop_unit(const unsigned char *p) {
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    std::uint64_t v;
-    std::memcpy(&v, p, sizeof v);
-    return has_zero_unit(v) || has_zero_unit(v ^ 0x000A000A000A000Aull) ||
-           has_zero_unit(v ^ 0x000D000D000D000Dull);
-#else
-    (void)p;
-    return true;
-#endif
-}
-
 } // namespace
-
-char16_t ExportLines::unit_at(std::size_t offset) const {
-    const unsigned char *p = raw_.data() + offset;
-    return width_ == 1 ? p[0] : static_cast<char16_t>(p[0] | p[1] << 8);
-}
 
 // Moves what is not yet taken to the start of the raw block, grows the block when that fills
 // it, and reads more. False when the heap refuses room; the file's end and a failed read end
@@ -83,23 +48,19 @@ bool ExportLines::find_line(RawLine &line) {
     for (;;) {
         std::size_t usable = end_ - (end_ - pos_) % width_;
         std::size_t i = scanned_;
-        if (width_ == 1) {
-            while (usable - i >= 8 && !may_hold_stop_byte(raw_.data() + i)) {
-                i += 8;
-            }
-        } else {
-            while (usable - i >= 8 && !may_hold_stop_unit(raw_.data() + i)) {
-                i += 8;
-            }
-        }
-        for (; i < usable; i += width_) {
-            char16_t u = unit_at(i);
-            if (u == 0 && !sawZero_) {
-                sawZero_ = true;
-                zeroAt_ = i;
-            } else if (u == '\n' || u == '\r') {
+        // Zero characters are rare: the search passes over each one it stops at, taking note of
+        // the first, until it finds a line end or the text at hand ends.
+        for (;;) {
+            const unsigned char *from = raw_.data() + i;
+            i += width_ == 1 ? find_stop_byte(from, usable - i) : find_stop_unit(from, usable - i);
+            if (i == usable || unit_at(i) != 0) {
                 break;
             }
+            if (!sawZero_) {
+                sawZero_ = true;
+                zeroAt_ = i;
+            }
+            i += width_;
         }
         scanned_ = i;
         if (i < usable) {

@@ -61,7 +61,10 @@ private:
     bool find_line(RawLine &line);
     bool fill();
     ReadStatus deliver(const RawLine &raw, std::size_t prefix, UnitLine &line);
-    char16_t unit_at(std::size_t offset) const;
+    char16_t unit_at(std::size_t offset) const {
+        const unsigned char *p = raw_.data() + offset;
+        return width_ == 1 ? p[0] : static_cast<char16_t>(p[0] | p[1] << 8);
+    }
 
     ByteSource &bytes_;
     GrowingBuffer<unsigned char> raw_; // [pos_, end_) is not yet taken

@@ -37,8 +37,9 @@ const WindowsBuild kBuilds[] = {
 };
 
 const char *const kBinaries[] = {"kzqdump.exe", "kzqtools.dll", "svcremove.exe"};
-const char *const kExports[] = {"KZQCloseRegFile", "KZQGetHostIPList", "KZQGetNextRegFileLine",
-                                "KZQOpenRegFileRead"};
+const char *const kExports[] = {"KZQCloseRegFile",      "KZQGetHostIPList", "KZQGetNextRegFileLine",
+                                "KZQOpenRegFileRead",   "KZQRegFileClose",  "KZQRegFileNext",
+                                "KZQRegFileOpenUtf8",   "KZQRegFileOpenW"};
 
 std::string read_bytes(const std::string &path) {
     std::ifstream in(path, std::ios::binary);
@@ -206,7 +207,7 @@ TEST_P(ReleasePackage, AddressesInTheLibraryAreSymbolised) {
         }
     }
     ASSERT_NE(imageBase, 0u);
-    ASSERT_EQ(addresses.size(), 4u);
+    ASSERT_EQ(addresses.size(), std::size(kExports));
     for (unsigned long long offset : addresses) {
         std::ostringstream command;
         command << tool("addr2line") << " -f -e '" << dll << "' 0x" << std::hex
@@ -234,7 +235,7 @@ TEST_P(ReleasePackage, BinariesCarryNoLinkTimeAndNoBuildFolder) {
     }
 }
 
-TEST_P(ReleasePackage, MicrosoftImportLibraryImportsTheFourFunctionsFromTheDll) {
+TEST_P(ReleasePackage, MicrosoftImportLibraryImportsEveryExportFromTheDll) {
     std::string symbols = command_output(KZQ_LLVM_NM " '" + unpacked + "/kzqtools.lib'");
     std::set<std::string> defined;
     for (const std::string &line : lines(symbols)) {
