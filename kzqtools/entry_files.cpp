@@ -25,7 +25,6 @@ namespace {
 
 // A handle: the slot's number plus one in its low 16 bits, the slot's generation above, so
 // that no handle is null and a slot taken again gives handles that differ from its old ones.
-constexpr std::size_t kMostSlots = 0xFFFF;
 
 KZQRegFile *make_handle(std::size_t index, std::uint16_t generation) {
     auto value = static_cast<std::uintptr_t>(generation) << 16 | (index + 1);
@@ -44,9 +43,17 @@ const kzq_char16_t *units(const char16_t *text) {
 
 EntryFiles::~EntryFiles() {
     for (std::size_t i = 0; i < slotCount_; ++i) {
-        if (slots_.data()[i].file != nullptr) {
-            files_.close(slots_.data()[i].file->handle);
-            destroy(slots_.data()[i].file);
+        if (EntryFile *file = slot(i).file.load()) {
+            files_.close(file->handle);
+            destroy(file);
+        }
+    }
+    for (std::atomic<Slot *> &block : blocks_) {
+        if (Slot *slots = block.load()) {
+            for (std::size_t i = 0; i < kBlockSlots; ++i) {
+                slots[i].~Slot();
+            }
+            memory_.release(slots);
         }
     }
 }
@@ -92,22 +99,37 @@ kzq_result_t EntryFiles::open(FileHandle handle, KZQRegFile **file) {
     kzq_result_t result = opened->entries.start();
     if (result == KZQ_SUCCESS) {
         Locked locked(lock_);
+        std::size_t count = slotCount_.load();
         std::size_t index = 0;
-        while (index < slotCount_ && slots_.data()[index].file != nullptr) {
+        while (index < count && slot(index).file.load() != nullptr) {
             ++index;
         }
-        if (index == slotCount_) {
-            if (slotCount_ == kMostSlots || !slots_.reserve(slotCount_ + 1, slotCount_)) {
+        if (index == count) {
+            // A new slot, in a new block where the last is full.
+            if (count == kBlocks * kBlockSlots - 1) {
                 result = KZQ_ERR_NO_MEMORY;
-            } else {
-                slots_.data()[slotCount_++] = Slot{nullptr, 0};
+            } else if (count % kBlockSlots == 0) {
+                void *room = memory_.allocate(kBlockSlots * sizeof(Slot));
+                if (room == nullptr) {
+                    result = KZQ_ERR_NO_MEMORY;
+                } else {
+                    auto *slots = static_cast<Slot *>(room);
+                    for (std::size_t i = 0; i < kBlockSlots; ++i) {
+                        new (&slots[i]) Slot{{nullptr}, {0}};
+                    }
+                    blocks_[count / kBlockSlots].store(slots, std::memory_order_release);
+                }
             }
         }
         if (result == KZQ_SUCCESS) {
-            Slot &slot = slots_.data()[index];
-            slot.file = opened;
-            ++slot.generation;
-            *file = make_handle(index, slot.generation);
+            Slot &taken = slot(index);
+            auto generation = static_cast<std::uint16_t>(taken.generation.load() + 1);
+            taken.generation.store(generation, std::memory_order_relaxed);
+            taken.file.store(opened, std::memory_order_release);
+            if (index == count) {
+                slotCount_.store(count + 1, std::memory_order_release);
+            }
+            *file = make_handle(index, generation);
             return KZQ_SUCCESS;
         }
     }
@@ -116,35 +138,32 @@ kzq_result_t EntryFiles::open(FileHandle handle, KZQRegFile **file) {
     return result;
 }
 
-// The file behind a handle, or null. Called with the lock held.
-EntryFile *EntryFiles::find(KZQRegFile *file, std::size_t *index) {
+// The slot of an open file behind a handle, or null.
+EntryFiles::Slot *EntryFiles::find(KZQRegFile *file) {
     auto value = reinterpret_cast<std::uintptr_t>(file);
-    std::size_t slot = value & 0xFFFF;
-    if (slot == 0 || slot > slotCount_ || (value >> 16) > 0xFFFF) {
+    std::size_t index = value & 0xFFFF;
+    if (index == 0 || index > slotCount_.load(std::memory_order_acquire) ||
+        (value >> 16) > 0xFFFF) {
         return nullptr;
     }
-    const Slot &s = slots_.data()[slot - 1];
-    if (s.file == nullptr || s.generation != (value >> 16)) {
+    Slot &s = slot(index - 1);
+    if (s.file.load(std::memory_order_acquire) == nullptr ||
+        s.generation.load(std::memory_order_relaxed) != (value >> 16)) {
         return nullptr;
     }
-    *index = slot - 1;
-    return s.file;
+    return &s;
 }
 
 kzq_result_t EntryFiles::next(KZQRegFile *file, KZQRegEntry *entry) {
-    EntryFile *opened = nullptr;
-    {
-        Locked locked(lock_);
-        std::size_t index = 0;
-        opened = find(file, &index);
-    }
-    if (opened == nullptr) {
+    Slot *found = find(file);
+    if (found == nullptr) {
         return KZQ_ERR_INVALID_HANDLE;
     }
+    EntryFile *opened = found->file.load(std::memory_order_relaxed);
     if (entry == nullptr || entry->size < sizeof(KZQRegEntry)) {
         return KZQ_ERR_INVALID_ARGUMENT;
     }
-    // The handle is this thread's alone while the call runs, so the file is read unlocked.
+    // The handle is this thread's alone while the call runs.
     ExportEntry e;
     kzq_result_t result = opened->entries.next(e);
     if (result != KZQ_SUCCESS) {
@@ -171,10 +190,8 @@ kzq_result_t EntryFiles::close(KZQRegFile *file) {
     EntryFile *opened = nullptr;
     {
         Locked locked(lock_);
-        std::size_t index = 0;
-        opened = find(file, &index);
-        if (opened != nullptr) {
-            slots_.data()[index].file = nullptr;
+        if (Slot *found = find(file)) {
+            opened = found->file.exchange(nullptr);
         }
     }
     if (opened == nullptr) {
@@ -189,7 +206,7 @@ std::size_t EntryFiles::open_files() {
     Locked locked(lock_);
     std::size_t count = 0;
     for (std::size_t i = 0; i < slotCount_; ++i) {
-        count += slots_.data()[i].file != nullptr ? 1u : 0u;
+        count += slot(i).file.load() != nullptr ? 1u : 0u;
     }
     return count;
 }

@@ -447,17 +447,24 @@ namespace {
 const char16_t *read_groups(const char16_t *s, const char16_t *end, unsigned char *out,
                             std::size_t *count) {
     std::size_t n = *count;
-    while (end - s >= 3 && s[2] == ',') {
-        int high = ascii_digit(s[0]);
-        int low = ascii_digit(s[1]);
-        if ((high | low) < 0) {
+    auto groups = static_cast<std::size_t>(end - s) / 3;
+    std::size_t k = 0;
+    for (; k < groups; ++k) {
+        const char16_t *g = s + 3 * k;
+        unsigned high = g[0];
+        unsigned low = g[1];
+        if ((high | low) >= 128 || g[2] != ',') {
             break;
         }
-        out[n++] = static_cast<unsigned char>(high << 4 | low);
-        s += 3;
+        int first = kDigits.value[high];
+        int second = kDigits.value[low];
+        if ((first | second) < 0) {
+            break;
+        }
+        out[n + k] = static_cast<unsigned char>(first << 4 | second);
     }
-    *count = n;
-    return s;
+    *count = n + k;
+    return s + 3 * k;
 }
 
 // Appends the hex bytes of the line's text from `s` to `end` to `data`, which holds `*count`;
@@ -471,6 +478,18 @@ bool read_hex_line(const char16_t *s, const char16_t *end, GrowingBuffer<unsigne
     }
     while (*s != 0) {
         s = read_groups(s, end, data.data(), count);
+        // How the editor's lines end, read as the rule below reads them: a backslash where a
+        // byte could start, or a last pair of ASCII digits.
+        if (*s == '\\') {
+            line.continues = true;
+            line.rest = s + 1;
+            return true;
+        }
+        if (end - s == 2 && ascii_digit(s[0]) >= 0 && ascii_digit(s[1]) >= 0) {
+            data.data()[(*count)++] = static_cast<unsigned char>(ascii_digit(s[0]) << 4 |
+                                                                 ascii_digit(s[1]));
+            return true;
+        }
         if (*s == 0) {
             break;
         }

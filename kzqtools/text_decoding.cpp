@@ -27,10 +27,22 @@ KZQ_SSE2 std::size_t widen_ascii_sse2(const char *text, std::size_t length, char
     for (; length - i >= 16; i += 16) {
         __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + i));
         if (_mm_movemask_epi8(b) != 0) {
-            break;
+            return i;
         }
         _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i), _mm_unpacklo_epi8(b, zero));
         _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i + 8), _mm_unpackhi_epi8(b, zero));
+    }
+    // The last bytes of a text of sixteen or more, as the sixteen that end it: those widened
+    // already are widened again, to the same units.
+    if (i < length && length >= 16) {
+        __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + length - 16));
+        if (_mm_movemask_epi8(b) == 0) {
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(out + length - 16),
+                             _mm_unpacklo_epi8(b, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(out + length - 8),
+                             _mm_unpackhi_epi8(b, zero));
+            return length;
+        }
     }
     return i;
 }
