@@ -13,6 +13,7 @@
 // Left out, and why: files that hold a zero character. The editor drops the text that follows one
 // up to the end of the block it read the file in, a block of its own buffer's size, lines and
 // entries with it; the API ends the zero's line there and reads on (KZQ_FLAG_ZERO_CHARACTER).
+#include "entry_export_generator.h"
 #include "export_generator.h"
 #include "process.h"
 #include "registry_tree.h"
@@ -66,12 +67,19 @@ Imports import_both(const std::string &path) {
     Imports imports;
     Snapshot before = snapshot();
     kzq_test::ProcessResult editor = kzq_test::run_process({regedit(), "/s", path}, utf8);
+    if (!editor.started) {
+        editor = kzq_test::run_process({regedit(), "/s", path}, utf8);
+    }
     EXPECT_TRUE(editor.started);
     imports.byEditor = added_since(before, true);
 
     before = snapshot();
-    kzq_test::ProcessResult importer =
-        kzq_test::run_process({kzq_test::program_path("kzq_entry_importer"), path}, utf8);
+    // About one start in a thousand fails under Wine without running the program: once more.
+    std::vector<std::string> line{kzq_test::program_path("kzq_entry_importer"), path};
+    kzq_test::ProcessResult importer = kzq_test::run_process(line, utf8);
+    if (!importer.started) {
+        importer = kzq_test::run_process(line, utf8);
+    }
     EXPECT_TRUE(importer.started);
     EXPECT_EQ(importer.exitCode, 0u) << importer.err;
     imports.importerOutput = importer.out;
@@ -101,12 +109,14 @@ void accept_odd_texts(const Tree &byImporter, Tree &byEditor) {
     }
 }
 
-void expect_same_import(const std::string &path) {
+// `mangled`: a file that may hold nothing that the editor imports, which is compared all the same.
+void expect_same_import(const std::string &path, bool mangled = false) {
     Imports imports = import_both(path);
     accept_odd_texts(imports.byImporter, imports.byEditor);
-    // An import that added nothing compares nothing: only a file that is no export, or one of
-    // comments alone, may.
-    if (imports.importerOutput.find("not an export") == std::string::npos &&
+    // An import that added nothing compares nothing: only a file that is no export, one of
+    // comments alone, or one at whose start the editor stops, may.
+    if (!mangled && imports.importerOutput.find("not an export") == std::string::npos &&
+        imports.importerOutput.find("the editor stops") == std::string::npos &&
         path.find("no_entries") == std::string::npos) {
         EXPECT_FALSE(imports.byEditor.empty()) << path << ": the editor imported nothing";
     }
@@ -183,12 +193,37 @@ TEST(EntryImport, EqualsTheEditorsOnGeneratedExports) {
             }
             SCOPED_TRACE("generated 38/" + std::to_string(index) + ": " + e.description);
             std::string path = write_temporary("kzq-entry-generated.reg", e.bytes);
-            expect_same_import(path);
+            expect_same_import(path, e.mangled);
             DeleteFileA(path.c_str());
             ++compared;
         }
     }
     EXPECT_GE(compared, 12);
+}
+
+// The entry API's own generated exports: characters outside the ANSI code page (UTF-16LE
+// files), lines past 4094 characters, hex values past 4096 bytes wrapped and unwrapped, the
+// editor's irregular forms, deletions (also of roots, where the editor stops), and those files
+// mangled.
+TEST(EntryImport, EqualsTheEditorsOnTheEntryApisGeneratedExports) {
+    using kzq_reference::EntryShape;
+    int compared = 0;
+    for (EntryShape shape : {EntryShape::Edited, EntryShape::Mangled}) {
+        for (std::uint64_t index = 0; index < 10; ++index) {
+            kzq_reference::GeneratedEntryExport e = kzq_reference::generate_entry_export(
+                shape, 38, index, kzq_reference::EightBitText::Ascii);
+            if (holds_zero_character(e.bytes)) {
+                continue;
+            }
+            SCOPED_TRACE("generated entry export 38/" + std::to_string(index) + ": " +
+                         e.description);
+            std::string path = write_temporary("kzq-entry-generated.reg", e.bytes);
+            expect_same_import(path, shape == EntryShape::Mangled);
+            DeleteFileA(path.c_str());
+            ++compared;
+        }
+    }
+    EXPECT_GE(compared, 10);
 }
 
 // The UTF-16LE fixture with Cyrillic, Greek, Japanese and emoji in its keys, names and data, copied
