@@ -76,7 +76,7 @@ KZQ_SSE2 std::size_t find_stop_unit_sse2(const unsigned char *p, std::size_t n) 
             return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
         }
     }
-    for (; i < n && !is_stop(p[i] | p[i + 1] << 8); i += 2) {
+    for (; i < n && !is_stop(static_cast<unsigned>(p[i] | p[i + 1] << 8)); i += 2) {
     }
     return i;
 }
@@ -97,7 +97,7 @@ std::size_t find_stop_unit_plain(const unsigned char *p, std::size_t n) {
     while (n - i >= 8 && !may_hold_stop_unit(p + i)) {
         i += 8;
     }
-    for (; i < n && !is_stop(p[i] | p[i + 1] << 8); i += 2) {
+    for (; i < n && !is_stop(static_cast<unsigned>(p[i] | p[i + 1] << 8)); i += 2) {
     }
     return i;
 }
