@@ -80,6 +80,24 @@ LineSource::LineSource(ByteSource &bytes, void *storage)
       units_(reinterpret_cast<char16_t *>(static_cast<unsigned char *>(storage) + kTextCapacity +
                                           kRawCapacity)) {}
 
+inline void LineSource::advance(std::size_t consumed) {
+    pos_ += consumed;
+    if (zero_ < pos_) {
+        find_zero(pos_);
+    }
+}
+
+// Hands out the next `length` characters as a line and moves on by `consumed`, which skips the
+// line feed of a CR LF pair.
+inline void LineSource::deliver(Line &line, std::size_t length, bool cut, std::size_t consumed) {
+    std::size_t start = pos_;
+    line.text = text_ + start;
+    line.length = length;
+    line.textLength = (zero_ < start + length ? zero_ : start + length) - start;
+    line.cut = cut;
+    advance(consumed);
+}
+
 LineStatus LineSource::read_line(Line &line) {
     for (;;) {
         std::size_t available = end_ - pos_;
@@ -124,24 +142,6 @@ bool LineSource::skip_line_ending_at(std::size_t length) {
     }
     advance(ending.consumed);
     return true;
-}
-
-// Hands out the next `length` characters as a line and moves on by `consumed`, which skips the
-// line feed of a CR LF pair.
-void LineSource::deliver(Line &line, std::size_t length, bool cut, std::size_t consumed) {
-    std::size_t start = pos_;
-    line.text = text_ + start;
-    line.length = length;
-    line.textLength = (zero_ < start + length ? zero_ : start + length) - start;
-    line.cut = cut;
-    advance(consumed);
-}
-
-void LineSource::advance(std::size_t consumed) {
-    pos_ += consumed;
-    if (zero_ < pos_) {
-        find_zero(pos_);
-    }
 }
 
 // Zero bytes are rare, so the text is searched for them once as it arrives rather than once

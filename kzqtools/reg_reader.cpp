@@ -37,37 +37,34 @@ template <typename Word> void copy_ends(char *out, const char *in, std::size_t n
     std::memcpy(out + n - sizeof tail, &tail, sizeof tail);
 }
 
+// Sixteen bytes, which a compiler moves as one register where it can.
+struct Words16 {
+    std::uint64_t word[2];
+};
+
 // Copies `n` bytes, and no byte more. Most runs of a name or a string are short: they are moved
 // in a few words of their own size, where a call of memcpy would cost more than the copy.
 inline __attribute__((always_inline)) void copy_run(char *out, const char *in, std::size_t n) {
     if (n >= 8 && n <= 16) {
         copy_ends<std::uint64_t>(out, in, n);
+    } else if (n > 16 && n <= 32) {
+        copy_ends<Words16>(out, in, n);
     } else if (n >= 4 && n < 8) {
         copy_ends<std::uint32_t>(out, in, n);
     } else if (n > 0 && n < 4) {
         out[0] = in[0];
         out[n / 2] = in[n / 2];
         out[n - 1] = in[n - 1];
-    } else if (n > 16) {
+    } else if (n > 32) {
         std::memcpy(out, in, n);
     }
 }
 
-// Names and string data, a view into the line that `tokens` goes through: an escape stands for
-// its second character; every other quotation mark is dropped; all else passes unchanged, a
-// two-byte character whole. The runs between stop bytes are copied as they are.
-std::size_t unescape(std::string_view t, LineTokens &tokens, char *out) {
-    if (t.empty()) {
-        return 0; // a default value's name, which is no view into the line
-    }
+// Names and string data with something to decide between their quotation marks, the way of
+// unescape() below, from the view's offset `i` in the line to `end`.
+__attribute__((noinline)) std::size_t unescape_stops(std::size_t i, std::size_t end,
+                                                    LineTokens &tokens, char *out) {
     const char *line = tokens.line().data();
-    auto i = static_cast<std::size_t>(t.data() - line);
-    std::size_t end = i + t.size();
-    // Most names and strings are quoted with nothing between the marks to decide.
-    if (t.size() >= 2 && t.front() == '"' && t.back() == '"' && tokens.next(i + 1) == end - 1) {
-        copy_run(out, line + i + 1, t.size() - 2);
-        return t.size() - 2;
-    }
     std::size_t length = 0;
     for (;;) {
         std::size_t stop = tokens.next(i);
@@ -94,6 +91,25 @@ std::size_t unescape(std::string_view t, LineTokens &tokens, char *out) {
         }
         i = stop + n;
     }
+}
+
+// Names and string data, a view into the line that `tokens` goes through: an escape stands for
+// its second character; every other quotation mark is dropped; all else passes unchanged, a
+// two-byte character whole. The runs between stop bytes are copied as they are.
+inline std::size_t unescape(std::string_view t, LineTokens &tokens, char *out) {
+    if (t.empty()) {
+        return 0; // a default value's name, which is no view into the line
+    }
+    const char *line = tokens.line().data();
+    auto i = static_cast<std::size_t>(t.data() - line);
+    std::size_t end = i + t.size();
+    // Most names and strings are quoted with nothing between the marks to decide: they are
+    // copied here, and only the others go the way of unescape_stops().
+    if (t.size() >= 2 && t.front() == '"' && t.back() == '"' && tokens.next(i + 1) == end - 1) {
+        copy_run(out, line + i + 1, t.size() - 2);
+        return t.size() - 2;
+    }
+    return unescape_stops(i, end, tokens, out);
 }
 
 // Type words keep their text, without quotation marks. A quotation mark is never the second
@@ -184,10 +200,15 @@ void split_right_side(std::string_view right, ValueParts &parts) {
     } else {
         return;
     }
-    if (std::size_t colon = right.find(':'); colon != std::string_view::npos) {
-        parts.type = first_of(right, colon);
-        parts.data = after(right, colon + 1);
-        parts.hasColon = true;
+    // The colon follows the type word within a few characters: a short search finds it sooner
+    // than a call of memchr would start.
+    for (std::size_t colon = 0; colon < right.size(); ++colon) {
+        if (right[colon] == ':') {
+            parts.type = first_of(right, colon);
+            parts.data = after(right, colon + 1);
+            parts.hasColon = true;
+            return;
+        }
     }
 }
 

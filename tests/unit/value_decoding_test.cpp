@@ -56,13 +56,64 @@ INSTANTIATE_TEST_SUITE_P(
         DwordCase{"SignAloneIsZero", "-", 0}),
     case_name<DwordCase>);
 
+// A dword's data text loses its quotation marks and has each run of backslashes cut to one
+// before its number is read; a text with neither is read where it is.
+struct DwordTextCase {
+    const char *name;
+    const char *text;
+    const char *decimal;
+};
+
+std::ostream &operator<<(std::ostream &os, const DwordTextCase &c) { return os << c.name; }
+
+class DwordTexts : public testing::TestWithParam<DwordTextCase> {};
+
+TEST_P(DwordTexts, ArriveAsTheDecimalTextOfTheirNumber) {
+    const DwordTextCase &c = GetParam();
+    char out[16];
+    std::size_t length = decode_dword(c.text, std::strlen(c.text), out);
+    EXPECT_EQ(std::string(out, length), c.decimal);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DwordTexts,
+    testing::Values(DwordTextCase{"Plain", "0000001a", "26"},
+                    DwordTextCase{"PlainWithTextAfter", "0000001a ; note", "26"},
+                    DwordTextCase{"Quoted", "\"0000000a\"", "10"},
+                    DwordTextCase{"QuoteBetweenDigitsJoinsThem", "1\"2", "18"},
+                    DwordTextCase{"QuoteAfterThePrefixKeepsIt", "0x\"5", "5"},
+                    DwordTextCase{"DoubledBackslashIsOneAndEndsTheNumber", "1\\\\2", "1"},
+                    DwordTextCase{"QuoteBeforeTheSign", "\"-1", "-1"}),
+    case_name<DwordTextCase>);
+
 TEST(DecimalText, CoversTheWholeSignedRange) {
     char out[12];
     struct {
         std::int32_t value;
         const char *text;
-    } cases[] = {{0, "0"}, {7, "7"}, {-16, "-16"}, {2147483647, "2147483647"},
-                 {-2147483647 - 1, "-2147483648"}};
+    } cases[] = {{0, "0"},
+                 {7, "7"},
+                 {-16, "-16"},
+                 {2147483647, "2147483647"},
+                 {-2147483647 - 1, "-2147483648"},
+                 // Each count of digits, at its first and last number: they are counted first
+                 // and written two at a time from the last.
+                 {9, "9"},
+                 {10, "10"},
+                 {99, "99"},
+                 {100, "100"},
+                 {999, "999"},
+                 {1000, "1000"},
+                 {99999, "99999"},
+                 {100000, "100000"},
+                 {9999999, "9999999"},
+                 {10000000, "10000000"},
+                 {999999999, "999999999"},
+                 {1000000000, "1000000000"},
+                 {-1, "-1"},
+                 {-100, "-100"},
+                 {-1000000000, "-1000000000"},
+                 {1234567890, "1234567890"}};
     for (const auto &c : cases) {
         std::size_t length = format_decimal(c.value, out);
         EXPECT_EQ(std::string(out, length), c.text);
@@ -172,6 +223,38 @@ TEST(HexDecoding, MatchesThePlainRuleHoweverTheTextIsSplit) {
         ASSERT_EQ(std::string(reinterpret_cast<char *>(out.data()), count),
                   decoded_by_the_rule(text))
             << testing::PrintToString(text) << " split at " << split;
+    }
+}
+
+// The registry editor's groups, seventeen of them, which the decoder takes sixteen at once where
+// the processor can: any byte value in any place of the first sixteen, one place at a time. They
+// follow as many groups as leave room for all their bytes, for a few of them only (the run
+// crosses the byte limit), or for none (the run is read past the limit, its bytes dropped).
+TEST(HexDecoding, MatchesThePlainRuleWhateverByteBreaksARunOfGroups) {
+    std::string run;
+    for (int i = 0; i < 17; ++i) {
+        run += "5c,";
+    }
+    for (std::size_t before : {std::size_t{0}, kHexByteLimit - 5, kHexByteLimit + 7}) {
+        std::vector<unsigned char> out(kHexByteLimit);
+        HexDecoder primed(out.data());
+        for (std::size_t i = 0; i < before; ++i) {
+            primed.feed("a0,", 3);
+        }
+        const std::size_t start = primed.count();
+        for (std::size_t place = 0; place < 48; ++place) {
+            for (int byte = 0; byte < 256; ++byte) {
+                std::string text = run;
+                text[place] = static_cast<char>(byte);
+                HexDecoder decoder = primed;
+                decoder.feed(text.data(), text.size());
+                std::size_t count = decoder.finish();
+                ASSERT_EQ(std::string(reinterpret_cast<char *>(out.data()) + start, count - start),
+                          decoded_by_the_rule(text).substr(0, kHexByteLimit - start))
+                    << "byte " << byte << " in place " << place << " after " << before
+                    << " groups";
+            }
+        }
     }
 }
 
