@@ -385,8 +385,8 @@ ExportEntries::Outcome ExportEntries::read_string(char16_t *text, const char16_t
     char16_t *rest = nullptr;
     Quoted quoted = unescape_quoted(text, end, &length, &rest);
     if (quoted == Quoted::EscapedZero || quoted == Quoted::BackslashLast) {
-        // The editor reads no further line of the file after such string data.
-        malformed(entry, KZQ_FLAG_EDITOR_STOPS);
+        // The editor reads past the line's end here, with a result of its word size's.
+        malformed(entry, KZQ_FLAG_EDITOR_OVERRUNS);
         return Outcome::Entry;
     }
     if (quoted != Quoted::Closed || !only_comment_left(rest)) {

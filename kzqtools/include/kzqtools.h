@@ -221,14 +221,18 @@ typedef struct KZQRegFile KZQRegFile;
                                             kind KZQ_ENTRY_MALFORMED, nothing to write */
 #define KZQ_FLAG_EDITOR_STOPS    0x0002u /* the registry editor ends its import at this entry,
                                             without acting on it: a deletion of a root or under no
-                                            known root, string data that holds \0 or ends its
-                                            line in a backslash (both malformed), a hex(1),
-                                            hex(2) or hex(7) value with no bytes before a comment
-                                            or a continuation, or of one byte in a UTF-16LE file */
+                                            known root (malformed), a hex(1), hex(2) or hex(7)
+                                            value with no bytes before a comment or a
+                                            continuation, or of one byte in a UTF-16LE file */
 #define KZQ_FLAG_ZERO_CHARACTER  0x0004u /* a zero character ended the text of one of the entry's
                                             lines; the rest of that line was not read */
 #define KZQ_FLAG_FILE_ENDED      0x0008u /* the file ended where a hex value's next line was due;
                                             the value holds the bytes before */
+#define KZQ_FLAG_EDITOR_OVERRUNS 0x0020u /* string data that holds \0 or ends its line in a
+                                            backslash (malformed): the registry editor reads on
+                                            past its line's end, and what follows is its own; the
+                                            64-bit one ends its import there, the 32-bit one
+                                            reads on with the next line */
 #define KZQ_FLAG_ODD_TEXT        0x0010u /* hex(1), hex(2) or hex(7) bytes of a UTF-16LE file
                                             that hold no whole number of code units: delivered
                                             as written, with no terminating zero added */

@@ -128,6 +128,7 @@ std::string entry_text(const KZQRegEntry &e) {
         const char *name;
     } kFlags[] = {{KZQ_FLAG_NO_KEY, "no-key"},
                   {KZQ_FLAG_EDITOR_STOPS, "editor-stops"},
+                  {KZQ_FLAG_EDITOR_OVERRUNS, "editor-overruns"},
                   {KZQ_FLAG_ZERO_CHARACTER, "zero"},
                   {KZQ_FLAG_FILE_ENDED, "file-ended"},
                   {KZQ_FLAG_ODD_TEXT, "odd-text"}};

@@ -109,7 +109,7 @@ const Case kCases[] = {
      {"4 value HKCU\\Software\\A \"q\"\\\" 1 \"a\\b\"c\\nd\\re" "tf\\0\""}},
     {"EscapeOfZeroOrAtTheEnd",
      "\"a\"=\"x\\0\"\r\n\"b\"=\"x\\\r\n\"c\\0\"=\"1\"\r\n\"d\\",
-     {"4 malformed editor-stops", "5 malformed editor-stops", "6 malformed", "7 malformed"}},
+     {"4 malformed editor-overruns", "5 malformed editor-overruns", "6 malformed", "7 malformed"}},
     {"BlanksAroundEqualsAndAfterTheValue", "\"a\" = \"x\" \r\n\t@\t=\t\"y\"\t;note\r\n",
      {"4 value HKCU\\Software\\A \"a\" 1 \"x\\0\"", "5 value HKCU\\Software\\A \"\" 1 \"y\\0\""}},
     {"TextAfterAValue", "\"a\"=\"x\" y\r\n\"b\"=\"x\r\n\"c\"x=\"1\"\r\n@x=\"1\"\r\n",

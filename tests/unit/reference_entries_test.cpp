@@ -231,12 +231,12 @@ INSTANTIATE_TEST_SUITE_P(
                  {kOpenKey, malformed(3), malformed(4), malformed(5), malformed(6),
                   malformed(7), malformed(8), malformed(9), malformed(10), malformed(11),
                   malformed(12)}},
-        // The editor stops at a text that holds \0 or that a backslash ends; in a name, either
-        // only spoils its line.
-        FileCase{"TextsThatStopTheEditor",
+        // The editor reads past the line's end at a text that holds \0 or that a backslash
+        // ends; in a name, either only spoils its line.
+        FileCase{"TextsThatTheEditorOverruns",
                  kOpen + "\"a\"=\"x\\0y\"\r\n\"b\"=\"x\\\r\n\"c\"=\"x\\ \r\n\"d\"=\"\\\\\"\r\n"s,
-                 {kOpenKey, malformed(3, KZQ_FLAG_EDITOR_STOPS),
-                  malformed(4, KZQ_FLAG_EDITOR_STOPS), malformed(5, KZQ_FLAG_EDITOR_STOPS),
+                 {kOpenKey, malformed(3, KZQ_FLAG_EDITOR_OVERRUNS),
+                  malformed(4, KZQ_FLAG_EDITOR_OVERRUNS), malformed(5, KZQ_FLAG_EDITOR_OVERRUNS),
                   text(6, u"d", u"\\")}},
         FileCase{"ValueWithoutAKey", "REGEDIT4\r\n\"a\"=\"x\"\r\n@=x\r\n",
                  {malformed(2, KZQ_FLAG_NO_KEY), malformed(3)}}),

@@ -75,7 +75,8 @@ Imports import_both(const std::string &path) {
 
     before = snapshot();
     // About one start in a thousand fails under Wine without running the program: once more.
-    std::vector<std::string> line{kzq_test::program_path("kzq_entry_importer"), path};
+    std::vector<std::string> line{kzq_test::program_path("kzq_entry_importer"), path,
+                                  sizeof(void *) == 4 ? "32" : "64"};
     kzq_test::ProcessResult importer = kzq_test::run_process(line, utf8);
     if (!importer.started) {
         importer = kzq_test::run_process(line, utf8);

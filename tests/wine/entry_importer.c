@@ -2,11 +2,12 @@
  * Imports a registry export through the entry API, with the registry functions that the
  * registry editor calls, to be compared with the editor's own import of the same file:
  *
- *   kzq_entry_importer FILE
+ *   kzq_entry_importer FILE BITS
  *
  * A key line creates its key, which the values after it are written into; a deletion deletes;
  * a malformed line is named on standard output with its line number and writes nothing; a line
- * at which the editor ends its import ends this one too; a file that is no export imports
+ * at which the editor ends its import ends this one too, and so does one that the editor reads
+ * past when BITS, the word size of the editor that it is compared with, is 64; a file that is no export imports
  * nothing, as in the editor. Exit status: 0 when the file was read to its end, 1 when opening
  * or reading it failed (the result is named on standard error).
  */
@@ -14,6 +15,7 @@
 
 #include <stdio.h>
 #include <string.h>
+#include <wchar.h>
 #include <windows.h>
 
 static HKEY root_key(kzq_uint32_t root) {
@@ -40,11 +42,13 @@ int wmain(int argc, wchar_t **argv) {
     KZQRegEntry entry;
     HKEY key = NULL;
     kzq_result_t result;
+    int stopsAtOverruns;
 
-    if (argc != 2) {
-        fprintf(stderr, "usage: kzq_entry_importer FILE\n");
+    if (argc != 3) {
+        fprintf(stderr, "usage: kzq_entry_importer FILE BITS\n");
         return 2;
     }
+    stopsAtOverruns = wcscmp(argv[2], L"64") == 0;
     result = KZQRegFileOpenW((const kzq_char16_t *)argv[1], &file);
     if (result == KZQ_ERR_NOT_AN_EXPORT) {
         printf("not an export: nothing to import\n");
@@ -60,7 +64,8 @@ int wmain(int argc, wchar_t **argv) {
     while ((result = KZQRegFileNext(file, &entry)) == KZQ_SUCCESS) {
         const wchar_t *path = (const wchar_t *)entry.path;
         const wchar_t *name = entry.nameLength > 0 ? (const wchar_t *)entry.name : NULL;
-        if (entry.flags & KZQ_FLAG_EDITOR_STOPS) {
+        if ((entry.flags & KZQ_FLAG_EDITOR_STOPS) ||
+            (stopsAtOverruns && (entry.flags & KZQ_FLAG_EDITOR_OVERRUNS))) {
             printf("line %lu: the editor stops here\n", (unsigned long)entry.line);
             break;
         }

@@ -486,7 +486,7 @@ private:
             ++at;
             Quoted ending = quoted_text(text, at, data);
             if (ending == Quoted::Stopped) {
-                entry.flags |= KZQ_FLAG_EDITOR_STOPS;
+                entry.flags |= KZQ_FLAG_EDITOR_OVERRUNS;
                 return Outcome::Invalid;
             }
             if (ending == Quoted::Unclosed) {
