@@ -127,9 +127,10 @@ Outcome read_entries(const kzq_host::Exports &library, const std::string &path,
 
 // Reads every entry through the entry API, with `withDigest` as read_entries does. Malformed
 // lines are entries here too, so the count may exceed that of the four exports. The digest
-// leaves out the data of the string types and KZQ_FLAG_ODD_TEXT: an 8-bit export's hex(1),
-// hex(2) and hex(7) bytes arrive widened to UTF-16, a UTF-16LE export's as written (flagged where
-// they are no whole units), so the two forms of one content differ there by design.
+// leaves out the data of the string types, KZQ_FLAG_ODD_TEXT and their KZQ_FLAG_EDITOR_STOPS: an
+// 8-bit export's hex(1), hex(2) and hex(7) bytes arrive widened to UTF-16, a UTF-16LE export's as
+// written (flagged where they are no whole units, and where they are one byte, at which the
+// editor stops), so the two forms of one content differ there by design.
 Outcome read_reg_entries(const kzq_host::EntryExports &library, const std::string &path,
                          bool withDigest = false) {
     Outcome o;
@@ -147,10 +148,13 @@ Outcome read_reg_entries(const kzq_host::EntryExports &library, const std::strin
             mix(o.digest, entry.name, entry.nameLength * sizeof *entry.name);
             mix(o.digest, &entry.type, sizeof entry.type);
             mix(o.digest, &entry.line, sizeof entry.line);
-            if (entry.type != 1 && entry.type != 2 && entry.type != 7) {
+            bool text = entry.type == 1 || entry.type == 2 || entry.type == 7;
+            if (!text) {
                 mix(o.digest, entry.data, entry.dataBytes);
             }
-            std::uint32_t flags = entry.flags & ~KZQ_FLAG_ODD_TEXT;
+            // A text value of one byte stops the editor in a UTF-16LE file only.
+            std::uint32_t flags =
+                entry.flags & ~(KZQ_FLAG_ODD_TEXT | (text ? KZQ_FLAG_EDITOR_STOPS : 0u));
             mix(o.digest, &flags, sizeof flags);
         }
     });
