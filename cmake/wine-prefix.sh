@@ -7,13 +7,18 @@
 #
 # For a 32-bit build (32) it first checks that Wine's 32-bit loader starts. Where the kernel runs
 # no 32-bit programs, the loader runs as a guest of qemu-i386 instead (wine-on-qemu/set-up.sh,
-# with the guest library that the 32-bit build made in its wine-on-qemu folder), in a 32-bit
-# prefix; start then names the mirror's loader folder in PREFIX.emulated, which wine-run.sh reads.
+# with the guest library that the build made in its wine-on-qemu folder), in a 32-bit prefix;
+# start then names the mirror's loader folder in PREFIX.emulated, which wine-run.sh reads.
 # Only where neither way can start a 32-bit program (wine32 or qemu-user missing) does start write
 # why into PREFIX.cannot-start, print it and end with status 77, which the tests take for
 # "skipped"; wine-run.sh answers every program of the build the same way. The file stays after
 # the run, so that the test command can say why (CTest shows no output of a skipped test); the
 # next start checks again. Emulation that fails for another reason fails the start.
+#
+# A 64-bit prefix (64) serves 32-bit programs too, as 64-bit Windows does: the installers, which
+# write the 64-bit and the 32-bit registry views. Where the 32-bit loader needs the emulation, the
+# prefix runs from the same mirror, whose 64-bit loader hands each 32-bit program to the emulated
+# one; where no way starts a 32-bit program, the 64-bit programs still run.
 set -eu
 action=$1
 prefix=$(realpath -m "$2")
@@ -26,6 +31,8 @@ loader32=/usr/lib/wine/wine
 server=/usr/lib/wine/wineserver64
 [ -x "$server" ] || server=$(command -v wineserver)
 cannot_start="$prefix.cannot-start"
+# The qemu-i386 guest library that the build made (cmake/wine-on-qemu).
+guest_library="$(dirname "$prefix")/wine-on-qemu/guest_fixes.so"
 emulated="$prefix.emulated"
 
 # Prints why this machine cannot start 32-bit Windows programs, or nothing when it can.
@@ -41,7 +48,9 @@ loader32_problem() {
 # has named its folder in $bindir.
 bindir=
 wine() {
-    if [ -n "$bindir" ]; then
+    if [ -n "$bindir" ] && [ "$bits" = 64 ]; then
+        "$bindir/wine64" "$@"
+    elif [ -n "$bindir" ]; then
         "$bindir/wine-preloader" "$bindir/wine" "$@"
     else
         /usr/lib/wine/wine64 "$@"
@@ -51,7 +60,6 @@ wine() {
 # Runs Wine's 32-bit loader under qemu-i386 from here on, and names the mirror's loader folder in
 # $emulated for wine-run.sh. Fails, saying why, where the emulation does not start.
 emulate32() {
-    guest_library="$(dirname "$prefix")/wine-on-qemu/guest_fixes.so"
     if [ ! -f "$guest_library" ]; then
         echo "wine-prefix.sh: $guest_library is missing: build the 32-bit preset first" >&2
         exit 1
@@ -62,7 +70,7 @@ emulate32() {
         echo "wine-prefix.sh: Wine's 32-bit loader does not start under qemu-i386 either: $message" >&2
         exit 1
     fi
-    export WINEARCH=win32
+    [ "$bits" = 64 ] || export WINEARCH=win32
     echo "$bindir" >"$emulated"
     echo "32-bit programs run under qemu-i386 here: the kernel runs no 32-bit programs"
 }
@@ -89,6 +97,19 @@ start)
         # A prefix made before the 32-bit loader was installed, or for the emulated loader, has no
         # 32-bit system beside the 64-bit one: make it anew.
         elif [ -f "$prefix/system.reg" ] && [ ! -f "$prefix/drive_c/windows/syswow64/kernel32.dll" ]; then
+            rm -rf "$prefix"
+        fi
+    else
+        # Only a build that made the guest library runs 32-bit programs in its 64-bit prefix.
+        problem=$(loader32_problem)
+        if [ -n "$problem" ] && [ -e "$loader32" ] && command -v qemu-i386 >/dev/null &&
+            [ -f "$guest_library" ]; then
+            emulate32
+            problem=
+        fi
+        # A 64-bit prefix made while no 32-bit program could start has no 32-bit system.
+        if [ -z "$problem" ] && [ -f "$prefix/system.reg" ] &&
+            [ ! -f "$prefix/drive_c/windows/syswow64/kernel32.dll" ]; then
             rm -rf "$prefix"
         fi
     fi

@@ -20,8 +20,13 @@ export LC_ALL="${KZQ_WINE_LOCALE:-C.UTF-8}"
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 # Where the kernel runs no 32-bit programs, wine-prefix.sh set up Wine's 32-bit loader as a guest
 # of qemu-i386 and named that loader's folder.
+# A 64-bit prefix starts every program through the mirror's 64-bit loader, which hands a 32-bit
+# one to the emulated loader.
 if [ -f "$prefix.emulated" ]; then
     bindir=$(cat "$prefix.emulated")
+    if [ -d "$prefix/drive_c/windows/syswow64" ]; then
+        exec "$bindir/wine64" "$@"
+    fi
     exec "$bindir/wine-preloader" "$bindir/wine" "$@"
 fi
 exec /usr/lib/wine/wine64 "$@"
