@@ -53,7 +53,7 @@ run() {
         echo "$2"
     fi
 }
-neither="kzqtools: this 64-bit process needs the 64-bit libkzqtools.so, and found it in neither place:"
+neither="kzqtools: this 64-bit process needs the 64-bit libkzqtools.so, and found it in none of these places:"
 
 mkdir -p "$native"
 cp "$scratch/libkzqtools64.so" "$native/libkzqtools.so"
