@@ -2,12 +2,20 @@
 # Makes the NuGet package of both Windows builds from their release archives:
 #   make-nupkg.sh SOURCE_DIR VERSION WIN32_ARCHIVE WIN64_ARCHIVE OUT_DIR
 # OUT_DIR/Kzqtools.VERSION.nupkg holds the managed declarations (kzqtools.cs) compiled by Mono's
-# mcs as one assembly with its XML documentation, lib/net40/Kzqtools.Net.dll (an assembly named
+# mcs as one assembly with its XML documentation, Kzqtools.Net.dll (an assembly named
 # Kzqtools.dll beside the program would be the native kzqtools.dll to Windows, whose file names
-# ignore case); each archive's kzqtools.dll by runtime identifier (runtimes/win-x86/native,
-# runtimes/win-x64/native); the build rules that put them beside a .NET Framework program
-# (build/Kzqtools.targets); the package's README; and its manifest, whose release notes are this
-# version's section of CHANGES.md.
+# ignore case), twice: for .NET Framework 4.0 and later (lib/net40), and for .NET Standard 2.0
+# (lib/netstandard2.0), which .NET Core and .NET 5 and later take without a compatibility
+# warning; each archive's kzqtools.dll by runtime identifier (runtimes/win-x86/native,
+# runtimes/win-x64/native); the build rules that put them beside a .NET Framework program, for a
+# project that refers to the package (build/Kzqtools.targets) and for one that gets it through
+# another project (buildTransitive/Kzqtools.targets); the package's README; and its manifest,
+# whose release notes are this version's section of CHANGES.md.
+#
+# mcs has no .NET Standard to compile against, only Mono's own framework, whose netstandard.dll
+# forwards each of the standard's types to mscorlib and System. So the .NET Standard assembly is
+# compiled against those, and retarget_netstandard.cs then points its references at netstandard
+# 2.0, refusing any type that the standard lacks.
 #
 # The package is a zip in the current nuspec schema made the way the archives are made, so two
 # runs on the same inputs give the same bytes: every file gets the same time and mode, the
@@ -21,8 +29,10 @@ win64=$4
 out=$5
 export TZ=UTC LC_ALL=C
 templates="$source/package/nuget"
-stage=$(mktemp -d)
-trap 'rm -rf "$stage"' EXIT
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+stage="$work/package"
+mkdir "$stage"
 mkdir -p "$out"
 package="$out/Kzqtools.$version.nupkg"
 rm -f "$package"
@@ -51,14 +61,31 @@ NOTES="$notes" awk -v version="$version" '
     { gsub(/@VERSION@/, version); i = index($0, "@RELEASE_NOTES@") }
     i { $0 = substr($0, 1, i - 1) ENVIRON["NOTES"] substr($0, i + 15) }
     { print }' "$templates/Kzqtools.nuspec.in" >"$stage/Kzqtools.nuspec"
-sed "s/@VERSION@/$version/g" "$templates/AssemblyInfo.cs.in" >"$stage/AssemblyInfo.cs"
 
-mkdir -p "$stage/lib/net40" "$stage/build" "$stage/_rels"
-mcs -nologo -warnaserror -warn:4 -target:library -out:"$stage/lib/net40/Kzqtools.Net.dll" \
-    -doc:"$stage/lib/net40/Kzqtools.Net.xml" "$source/kzqtools/include/kzqtools.cs" \
-    "$stage/AssemblyInfo.cs"
-rm "$stage/AssemblyInfo.cs"
+# assembly FOLDER FRAMEWORK DISPLAY_NAME: the declarations compiled into FOLDER (below the
+# package's lib/) with the identity of the framework FRAMEWORK.
+build="$work/build"
+mkdir -p "$build"
+assembly() {
+    sed -e "s/@VERSION@/$version/g" -e "s/@FRAMEWORK@/$2/g" -e "s/@FRAMEWORK_NAME@/$3/g" \
+        "$templates/AssemblyInfo.cs.in" >"$build/AssemblyInfo.cs"
+    mkdir -p "$stage/lib/$1"
+    mcs -nologo -warnaserror -warn:4 -target:library -out:"$build/Kzqtools.Net.dll" \
+        -doc:"$stage/lib/$1/Kzqtools.Net.xml" "$source/kzqtools/include/kzqtools.cs" \
+        "$build/AssemblyInfo.cs"
+}
+assembly net40 ".NETFramework,Version=v4.0" ".NET Framework 4"
+mv "$build/Kzqtools.Net.dll" "$stage/lib/net40/Kzqtools.Net.dll"
+assembly netstandard2.0 ".NETStandard,Version=v2.0" ""
+cecil=$(find /usr/lib/mono/gac/Mono.Cecil -name Mono.Cecil.dll -path '*/0.11.*' | head -n 1)
+mcs -nologo -warnaserror -warn:4 -r:"$cecil" -out:"$build/retarget_netstandard.exe" \
+    "$templates/retarget_netstandard.cs"
+MONO_PATH=$(dirname "$cecil") mono "$build/retarget_netstandard.exe" "$build/Kzqtools.Net.dll" \
+    /usr/lib/mono/4.7.1-api/Facades/netstandard.dll "$stage/lib/netstandard2.0/Kzqtools.Net.dll"
+
+mkdir -p "$stage/build" "$stage/buildTransitive" "$stage/_rels"
 cp "$templates/Kzqtools.targets" "$stage/build/Kzqtools.targets"
+cp "$templates/Kzqtools.targets" "$stage/buildTransitive/Kzqtools.targets"
 cp "$templates/README.md" "$stage/README.md"
 
 # The parts of an Open Packaging Conventions zip that NuGet reads: the content type of each

@@ -4,11 +4,12 @@ set -eu
 # Mono's C# compiler and run-time and Free Pascal build and run the hosts written with the
 # shipped .NET and Pascal declarations; mcs also compiles the NuGet package's assembly, which
 # nuget restores for the tests, and Mono's MSBuild (xbuild) builds a .NET Framework project with
-# the package's build rules.
+# the package's build rules. Mono's development files (mono-devel) hold the netstandard facade and
+# Cecil, with which the package's .NET Standard assembly is made and checked.
 packages="cmake ninja-build g++ clang libclang-rt-dev googletest libgtest-dev
 g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-win32 wine64 binutils-mingw-w64-i686
 llvm lld zip unzip mono-mcs mono-runtime fp-compiler nuget
-mono-xbuild"
+mono-xbuild mono-devel"
 # makensis builds NSIS installers from the shipped kzqtools.nsh and import-reg.nsi for the tests.
 packages="$packages nsis"
 # Where the kernel runs no 32-bit programs, Wine's 32-bit loader runs under qemu-i386 with a
