@@ -118,7 +118,8 @@ struct HexLine {
 } // namespace
 
 ExportEntries::ExportEntries(ByteSource &bytes, Memory &memory)
-    : memory_(memory), lines_(bytes, memory), path_(memory), name_(memory), data_(memory) {}
+    : lines_(bytes, memory), path_(memory), name_(memory), data_(memory),
+      widened_(memory) {}
 
 kzq_result_t ExportEntries::failure(ReadStatus status) {
     switch (status) {
@@ -612,17 +613,14 @@ bool ExportEntries::prepare_text(std::uint32_t type, ExportEntry &entry) {
         }
         data_.data()[dataBytes_++] = 0;
     }
-    // Widened into a block of its own, then back: each byte gives at most one unit.
-    GrowingBuffer<unsigned char> wide(memory_);
-    if (!wide.reserve(dataBytes_ * sizeof(char16_t), 0)) {
+    // Widened into the second block, which then takes the first one's place: each byte gives at
+    // most one unit.
+    if (!widened_.reserve(dataBytes_ * sizeof(char16_t), 0)) {
         return false;
     }
     std::size_t units = widen_line(reinterpret_cast<const char *>(data_.data()), dataBytes_,
-                                   reinterpret_cast<char16_t *>(wide.data()));
-    if (!data_.reserve(units * sizeof(char16_t), 0)) {
-        return false;
-    }
-    std::memcpy(data_.data(), wide.data(), units * sizeof(char16_t));
+                                   reinterpret_cast<char16_t *>(widened_.data()));
+    data_.swap(widened_);
     dataBytes_ = units * sizeof(char16_t);
     return true;
 }

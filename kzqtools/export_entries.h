@@ -61,11 +61,11 @@ private:
     void malformed(ExportEntry &entry, std::uint32_t flags = 0);
     kzq_result_t failure(ReadStatus status);
 
-    Memory &memory_;
     ExportLines lines_;
     GrowingBuffer<char16_t> path_; // the open key's path
     GrowingBuffer<char16_t> name_; // the value's name
     GrowingBuffer<unsigned char> data_;
+    GrowingBuffer<unsigned char> widened_; // an 8-bit file's text bytes widened, then swapped in
     std::size_t dataBytes_ = 0;
     bool keyOpen_ = false;
     std::uint32_t root_ = KZQ_ROOT_NONE;

@@ -26,6 +26,16 @@ public:
     const T *data() const { return data_; }
     std::size_t capacity() const { return capacity_; }
 
+    // Exchanges the blocks of two buffers of the same memory.
+    void swap(GrowingBuffer &other) {
+        T *data = data_;
+        std::size_t capacity = capacity_;
+        data_ = other.data_;
+        capacity_ = other.capacity_;
+        other.data_ = data;
+        other.capacity_ = capacity;
+    }
+
     // Makes room for at least `count` elements and keeps the first `keep` of those it holds.
     // Grows by doubling, so that a text that grows piece by piece is copied a few times only.
     // Returns false, with the buffer as it was, when the heap refuses or `count` elements
