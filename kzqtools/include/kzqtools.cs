@@ -1,11 +1,11 @@
-// kzqtools for .NET hosts (C#, or any .NET language through this class): the four functions of
-// kzqtools.h, declared once with the marshalling that matches the C interface. kzqtools.h is
-// the contract; this file says how it reads in .NET. KzqRegFile.cs, beside it, reads an export
-// through the entry API and needs this file; this file needs nothing else. The NuGet package
-// Kzqtools ships both compiled, with their documentation; a host may also add them to its
-// project itself.
+// kzqtools for .NET hosts (C#, or any .NET language through these classes): KzqRegFile reads an
+// export through the entry API of kzqtools.h and hands out each entry as an object, with strings
+// of exactly the export's UTF-16; Kzq declares the four functions of kzqtools.h once, with the
+// marshalling that matches the C interface. kzqtools.h is the contract; this file says how it
+// reads in .NET. The NuGet package Kzqtools ships it compiled, with its documentation; a host
+// may also add the file itself to its project.
 //
-// What these declarations settle, each of them easy to get wrong by hand:
+// What the four functions' declarations settle, each of them easy to get wrong by hand:
 // - The calling convention is cdecl. .NET Framework takes StdCall by default, which leaves the
 //   arguments on the stack after every call of a 32-bit host.
 // - Texts are 8-bit, in the system's ANSI code page (UTF-8 on Linux), never UTF-16. The file
@@ -43,7 +43,7 @@ using System.Text;
 /// full path before the first call: <c>kzqtools.dll</c> beside the assembly that holds this
 /// class, or in the application's base folder, or in <c>runtimes\win-x86\native</c> or
 /// <c>runtimes\win-x64\native</c> below either. The three reader functions share one file for
-/// the whole process: call them from one thread at a time. <c>KzqRegFile</c> (KzqRegFile.cs) reads every
+/// the whole process: call them from one thread at a time. <c>KzqRegFile</c> reads every
 /// character of an export, of any length, through a handle of its own.
 /// </summary>
 public static class Kzq
@@ -691,6 +691,8 @@ public sealed class KzqRegFile : IDisposable
     /// <see cref="Kzq.KZQ_ERR_NO_MEMORY"/>.</exception>
     /// <exception cref="DllNotFoundException">The library of the process's bitness is in none of
     /// the places that it is loaded from, or does not load.</exception>
+    /// <exception cref="EntryPointNotFoundException">The library is of a version before the
+    /// entry API.</exception>
     public KzqRegFile(string path)
     {
         if (path == null)
