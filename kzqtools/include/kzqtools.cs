@@ -316,14 +316,20 @@ internal static class KzqNative
     // The folder of the assembly that holds this class, and the application's base folder where
     // that is another: an assembly that a test runner or a web host copied away (shadow
     // copying) lies in a cache folder of their own, without the program's other files; one
-    // loaded from bytes or bundled into one file has no folder at all. Each is a full path.
+    // loaded from bytes or bundled into one file has no folder at all, and a host that makes
+    // its own application domain may give it no base folder. Each is a full path.
     private static string[] Folders()
     {
         string location = typeof(KzqNative).Assembly.Location;
-        string application = Full(AppDomain.CurrentDomain.BaseDirectory);
-        if (string.IsNullOrEmpty(location))
-            return new string[] { application };
-        string assembly = Full(Path.GetDirectoryName(location));
+        string baseFolder = AppDomain.CurrentDomain.BaseDirectory;
+        string assembly = string.IsNullOrEmpty(location) ? null : Full(Path.GetDirectoryName(location));
+        string application = string.IsNullOrEmpty(baseFolder) ? null : Full(baseFolder);
+        // Never the current folder: whoever wrote a file there would be loaded.
+        if (assembly == null && application == null)
+            throw new DllNotFoundException("kzqtools: neither this assembly nor the application"
+                                           + " has a folder to load the library from");
+        if (assembly == null || application == null)
+            return new string[] { assembly ?? application };
         bool same = string.Equals(assembly, application,
                                   Windows ? StringComparison.OrdinalIgnoreCase : StringComparison.Ordinal);
         return same ? new string[] { assembly } : new string[] { assembly, application };
