@@ -33,29 +33,9 @@ public static class CSharpHost
         line.Length = 0;
     }
 
-    // The name of a result, by the constants of kzqtools.cs.
-    private static string Name(uint result)
-    {
-        switch (result)
-        {
-            case Kzq.KZQ_SUCCESS: return "KZQ_SUCCESS";
-            case Kzq.KZQ_ERR_FILE_OPEN: return "KZQ_ERR_FILE_OPEN";
-            case Kzq.KZQ_ERR_FILE_READ: return "KZQ_ERR_FILE_READ";
-            case Kzq.KZQ_ERR_WINSOCK_STARTUP: return "KZQ_ERR_WINSOCK_STARTUP";
-            case Kzq.KZQ_ERR_WINSOCK_VERSION: return "KZQ_ERR_WINSOCK_VERSION";
-            case Kzq.KZQ_ERR_HOST_NAME: return "KZQ_ERR_HOST_NAME";
-            case Kzq.KZQ_ERR_HOST_LOOKUP: return "KZQ_ERR_HOST_LOOKUP";
-            case Kzq.KZQ_ERR_NO_MEMORY: return "KZQ_ERR_NO_MEMORY";
-            case Kzq.KZQ_ERR_NO_FILE_NAME: return "KZQ_ERR_NO_FILE_NAME";
-            case Kzq.KZQ_ERR_FILE_CLOSE: return "KZQ_ERR_FILE_CLOSE";
-            case Kzq.KZQ_END_OF_FILE: return "KZQ_END_OF_FILE";
-            default: return "0x" + result.ToString("X8");
-        }
-    }
-
     private static void Step(string what, uint result)
     {
-        line.Append(what).Append('\t').Append(Name(result));
+        line.Append(what).Append('\t').Append(KzqException.ResultName(result));
         EndLine();
     }
 
