@@ -3,7 +3,9 @@
 ;   read-entries.exe /REG=EXPORT /OUT=FILE
 ; FILE receives, for each entry, the line "entry ISKEY BYTECOUNT CUT" and a line each for
 ; $KzqName, $KzqType and $KzqData, then for a hex value its bytes, copied whole from
-; $KzqDataBuffer, and a line end; at the end the line "end RESULT" (in hexadecimal).
+; $KzqDataBuffer, and a line end; at the end the line "end RESULT" (in hexadecimal). A Unicode
+; installer writes its lines in UTF-16LE, which keeps every character of its variables (FileWrite
+; would convert them to the ANSI code page in a variable's size of bytes).
 !ifndef UNICODE_INSTALLER
 !define UNICODE_INSTALLER true
 !endif
@@ -17,6 +19,12 @@ RequestExecutionLevel user
 !include FileFunc.nsh
 !include "${KZQ_PACKAGE_DIR}\kzqtools.nsh"
 
+!ifdef NSIS_UNICODE
+!define WRITE FileWriteUTF16LE
+!else
+!define WRITE FileWrite
+!endif
+
 Section
     ${GetParameters} $0
     ${GetOptions} $0 "/REG=" $1
@@ -27,23 +35,23 @@ Section
         ${Do}
             !insertmacro KZQ_NEXT
             ${IfThen} $KzqResult <> ${KZQ_SUCCESS} ${|} ${ExitDo} ${|}
-            FileWrite $3 "entry $KzqIsKey $KzqByteCount $KzqCut$\r$\n"
+            ${WRITE} $3 "entry $KzqIsKey $KzqByteCount $KzqCut$\r$\n"
             ; One variable a write: a text made of several would be cut at NSIS_MAX_STRLEN.
-            FileWrite $3 $KzqName
-            FileWrite $3 "$\r$\n"
-            FileWrite $3 $KzqType
-            FileWrite $3 "$\r$\n"
-            FileWrite $3 $KzqData
-            FileWrite $3 "$\r$\n"
+            ${WRITE} $3 $KzqName
+            ${WRITE} $3 "$\r$\n"
+            ${WRITE} $3 $KzqType
+            ${WRITE} $3 "$\r$\n"
+            ${WRITE} $3 $KzqData
+            ${WRITE} $3 "$\r$\n"
             ${If} $KzqIsKey = 0
             ${AndIf} $KzqByteCount <> ${KZQ_NO_BYTES}
                 System::Call "kernel32::WriteFile(p $3, p $KzqDataBuffer, i $KzqByteCount, *i .r4, p 0) i .r5"
-                FileWrite $3 "$\r$\n"
+                ${WRITE} $3 "$\r$\n"
             ${EndIf}
         ${Loop}
     ${EndIf}
     IntFmt $4 "%08X" $KzqResult
-    FileWrite $3 "end $4$\r$\n"
+    ${WRITE} $3 "end $4$\r$\n"
     !insertmacro KZQ_CLOSE
     FileClose $3
 SectionEnd

@@ -42,63 +42,76 @@ std::vector<std::wstring> subkeys_of(HKEY key) {
     return names;
 }
 
-void read_tree(HKEY parent, const std::wstring &sub, const std::wstring &path, Tree &tree) {
+void read_tree(HKEY parent, const std::wstring &sub, const std::wstring &path, Tree &tree,
+               View view) {
     HKEY key = nullptr;
-    if (RegOpenKeyExW(parent, sub.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) {
+    if (RegOpenKeyExW(parent, sub.c_str(), 0, KEY_READ | view, &key) != ERROR_SUCCESS) {
         tree[path + L" (cannot be opened)"];
         return;
     }
     tree[path] = values_of(key);
     for (const std::wstring &child : subkeys_of(key)) {
-        read_tree(key, child, path + L"\\" + child, tree);
+        read_tree(key, child, path + L"\\" + child, tree, view);
     }
     RegCloseKey(key);
 }
 
-void delete_tree(HKEY parent, const std::wstring &sub) {
+void delete_tree(HKEY parent, const std::wstring &sub, View view) {
     HKEY key = nullptr;
-    if (RegOpenKeyExW(parent, sub.c_str(), 0, KEY_ALL_ACCESS, &key) == ERROR_SUCCESS) {
+    if (RegOpenKeyExW(parent, sub.c_str(), 0, KEY_ALL_ACCESS | view, &key) == ERROR_SUCCESS) {
         for (const std::wstring &child : subkeys_of(key)) {
-            delete_tree(key, child);
+            delete_tree(key, child, view);
         }
         RegCloseKey(key);
     }
-    RegDeleteKeyW(parent, sub.c_str());
+    if (view == 0) {
+        RegDeleteKeyW(parent, sub.c_str());
+    } else {
+        RegDeleteKeyExW(parent, sub.c_str(), view, 0);
+    }
 }
 
 
 namespace {
 
-HKEY opened(HKEY parent, const wchar_t *sub) {
+HKEY opened(HKEY parent, const wchar_t *sub, View view) {
     HKEY key = nullptr;
-    RegOpenKeyExW(parent, sub, 0, KEY_ALL_ACCESS, &key);
+    RegOpenKeyExW(parent, sub, 0, KEY_ALL_ACCESS | view, &key);
     return key;
+}
+
+std::vector<Root> roots_in(View view) {
+    return {{HKEY_LOCAL_MACHINE, L"BASE", nullptr, nullptr},
+            {opened(HKEY_LOCAL_MACHINE, L"SOFTWARE", view), L"BASE\\SOFTWARE", HKEY_LOCAL_MACHINE,
+             L"SOFTWARE"},
+            {HKEY_CURRENT_USER, L"HKEY_CURRENT_USER", nullptr, nullptr},
+            {opened(HKEY_CURRENT_USER, L"Software", view), L"HKEY_CURRENT_USER\\Software",
+             HKEY_CURRENT_USER, L"Software"},
+            {HKEY_CLASSES_ROOT, L"HKEY_CLASSES_ROOT", nullptr, nullptr},
+            {opened(HKEY_CLASSES_ROOT, L"CLSID", view), L"HKEY_CLASSES_ROOT\\CLSID",
+             HKEY_CLASSES_ROOT, L"CLSID"},
+            {HKEY_USERS, L"HKEY_USERS", nullptr, nullptr}};
 }
 
 } // namespace
 
 // Where an export's keys land: HKEY_LOCAL_MACHINE's keys are named BASE, so that an import that
 // puts them below a key of its choosing can name that key BASE too. The machine's and the user's
-// SOFTWARE keys, which most exports' keys are below, are roots of their own, as they exist before
-// any import.
-const std::vector<Root> &roots() {
-    static const std::vector<Root> all = {
-        {HKEY_LOCAL_MACHINE, L"BASE", nullptr, nullptr},
-        {opened(HKEY_LOCAL_MACHINE, L"SOFTWARE"), L"BASE\\SOFTWARE", HKEY_LOCAL_MACHINE,
-         L"SOFTWARE"},
-        {HKEY_CURRENT_USER, L"HKEY_CURRENT_USER", nullptr, nullptr},
-        {opened(HKEY_CURRENT_USER, L"Software"), L"HKEY_CURRENT_USER\\Software",
-         HKEY_CURRENT_USER, L"Software"},
-        {HKEY_CLASSES_ROOT, L"HKEY_CLASSES_ROOT", nullptr, nullptr},
-        {HKEY_USERS, L"HKEY_USERS", nullptr, nullptr}};
-    return all;
+// SOFTWARE keys, which most exports' keys are below, and the classes' CLSID key are roots of their
+// own, as they exist before any import. Each view has its own handles of them: the machine's
+// SOFTWARE and the CLSID keys differ between the views of a 64-bit system.
+const std::vector<Root> &roots(View view) {
+    static const std::vector<Root> own = roots_in(0);
+    static const std::vector<Root> view64 = roots_in(KEY_WOW64_64KEY);
+    static const std::vector<Root> view32 = roots_in(KEY_WOW64_32KEY);
+    return view == KEY_WOW64_64KEY ? view64 : view == KEY_WOW64_32KEY ? view32 : own;
 }
 
 namespace {
 
 // Whether `parent`'s subkey `child` is a root of its own.
-bool is_root(HKEY parent, const std::wstring &child) {
-    for (const Root &root : roots()) {
+bool is_root(HKEY parent, const std::wstring &child, View view) {
+    for (const Root &root : roots(view)) {
         if (root.parent == parent && _wcsicmp(root.sub, child.c_str()) == 0) {
             return true;
         }
@@ -108,9 +121,9 @@ bool is_root(HKEY parent, const std::wstring &child) {
 
 } // namespace
 
-Snapshot snapshot() {
+Snapshot snapshot(View view) {
     Snapshot s;
-    for (const Root &root : roots()) {
+    for (const Root &root : roots(view)) {
         std::vector<std::wstring> keys = subkeys_of(root.handle);
         s.subkeys.emplace_back(keys.begin(), keys.end());
         std::set<std::wstring> names;
@@ -124,10 +137,10 @@ Snapshot snapshot() {
 
 // What an import added to the roots since `before`, as a tree; with `removing`, it is taken out
 // of the registry again.
-Tree added_since(const Snapshot &before, bool removing) {
+Tree added_since(const Snapshot &before, bool removing, View view) {
     Tree tree;
-    for (std::size_t r = 0; r < roots().size(); ++r) {
-        const Root &root = roots()[r];
+    for (std::size_t r = 0; r < roots(view).size(); ++r) {
+        const Root &root = roots(view)[r];
         std::map<std::wstring, Stored> rootValues;
         for (const auto &value : values_of(root.handle)) {
             if (before.values[r].count(value.first) == 0) {
@@ -141,15 +154,35 @@ Tree added_since(const Snapshot &before, bool removing) {
             tree[root.name] = rootValues;
         }
         for (const std::wstring &child : subkeys_of(root.handle)) {
-            if (!is_root(root.handle, child) && before.subkeys[r].count(child) == 0) {
-                read_tree(root.handle, child, std::wstring(root.name) + L"\\" + child, tree);
+            if (!is_root(root.handle, child, view) && before.subkeys[r].count(child) == 0) {
+                read_tree(root.handle, child, std::wstring(root.name) + L"\\" + child, tree, view);
                 if (removing) {
-                    delete_tree(root.handle, child);
+                    delete_tree(root.handle, child, view);
                 }
             }
         }
     }
     return tree;
+}
+
+void accept_odd_text_values(const Tree &byApi, Tree &byEditor) {
+    for (const auto &key : byApi) {
+        for (const auto &value : key.second) {
+            const Stored &api = value.second;
+            bool text = api.type == REG_SZ || api.type == REG_EXPAND_SZ || api.type == REG_MULTI_SZ;
+            auto e = byEditor.find(key.first);
+            if (!text || api.bytes.size() % 2 == 0 || e == byEditor.end() ||
+                e->second.count(value.first) == 0) {
+                continue;
+            }
+            Stored &editor = e->second[value.first];
+            std::string whole = api.bytes.substr(0, api.bytes.size() - 1);
+            if (editor.bytes.size() == api.bytes.size() + 2 &&
+                editor.bytes.compare(0, whole.size() + 2, whole + std::string(2, '\0')) == 0) {
+                editor.bytes = api.bytes;
+            }
+        }
+    }
 }
 
 std::string printable(const std::wstring &text) {

@@ -25,9 +25,15 @@ using Tree = std::map<std::wstring, std::map<std::wstring, Stored>>;
 
 std::map<std::wstring, Stored> values_of(HKEY key);
 std::vector<std::wstring> subkeys_of(HKEY key);
+// A view of the registry, as the access flag that opens a key in it: KEY_WOW64_64KEY or
+// KEY_WOW64_32KEY, or 0 for the process's own. A 32-bit process in a 32-bit system reads the one
+// view that there is with either flag.
+using View = REGSAM;
+
 // Adds the key `sub` of `parent`, named `path`, and every key below it to `tree`.
-void read_tree(HKEY parent, const std::wstring &sub, const std::wstring &path, Tree &tree);
-void delete_tree(HKEY parent, const std::wstring &sub);
+void read_tree(HKEY parent, const std::wstring &sub, const std::wstring &path, Tree &tree,
+               View view = 0);
+void delete_tree(HKEY parent, const std::wstring &sub, View view = 0);
 
 struct Root {
     HKEY handle;
@@ -36,19 +42,27 @@ struct Root {
     const wchar_t *sub;
 };
 
-// The roots that an import is compared below: HKEY_LOCAL_MACHINE (named BASE) and its SOFTWARE
-// key, HKEY_CURRENT_USER and its Software key, HKEY_CLASSES_ROOT and HKEY_USERS.
-const std::vector<Root> &roots();
+// The roots that an import is compared below, in a view: HKEY_LOCAL_MACHINE (named BASE) and its
+// SOFTWARE key, HKEY_CURRENT_USER and its Software key, HKEY_CLASSES_ROOT and its CLSID key, and
+// HKEY_USERS.
+const std::vector<Root> &roots(View view = 0);
 
 // What each root holds before an import: its subkeys' and its own values' names.
 struct Snapshot {
     std::vector<std::set<std::wstring>> subkeys, values;
 };
-Snapshot snapshot();
+Snapshot snapshot(View view = 0);
 
-// What an import added to the roots since `before`, as a tree; with `removing`, it is taken out
-// of the registry again.
-Tree added_since(const Snapshot &before, bool removing);
+// What an import added to the roots since `before` (taken in the same view), as a tree; with
+// `removing`, it is taken out of the registry again.
+Tree added_since(const Snapshot &before, bool removing, View view = 0);
+
+// Where an import by the entry API differs from the registry editor's by design: a text value
+// (hex(1), hex(2), hex(7)) of a UTF-16LE file whose bytes hold no whole number of units. The
+// editor writes a zero over the odd last byte, then a terminating zero unit and one byte more that
+// it never set; the API hands out the bytes as written. Takes the API's value for each such value
+// of `byEditor` that the editor stored by that rule, so that a comparison passes over those bytes.
+void accept_odd_text_values(const Tree &byApi, Tree &byEditor);
 
 // A text or a value, printable in a test's message.
 std::string printable(const std::wstring &text);
