@@ -210,6 +210,22 @@ TEST(ExampleImport, EqualsThe32BitRegistryEditorsInThe32BitView) {
     }
 }
 
+// Each build of the example writes its own view: on 64-bit Windows the other one stays as it was.
+TEST(ExampleImport, WritesTheRegistryViewOfItsBuild) {
+    const std::wstring kKey = L"BASE\\SOFTWARE\\KzqInstallerMachine";
+    bool twoViews = GetFileAttributesA("C:\\windows\\syswow64\\regedit.exe") != INVALID_FILE_ATTRIBUTES;
+    for (const Flavour &flavour : {kView64, kView32}) {
+        SCOPED_TRACE(flavour.installer);
+        Import example =
+            import_by_the_example(kInstallerData + "/machine_and_classes.reg", flavour.installer);
+        EXPECT_EQ(example.exitCode, 0u) << example.log;
+        const Tree &own = flavour.view == KEY_WOW64_64KEY ? example.view64 : example.view32;
+        const Tree &other = flavour.view == KEY_WOW64_64KEY ? example.view32 : example.view64;
+        EXPECT_EQ(own.count(kKey), 1u);
+        EXPECT_EQ(other.count(kKey), twoViews ? 0u : 1u);
+    }
+}
+
 // The example as an ANSI installer writes the same: what it writes comes from the library's
 // memory, never from its 8-bit variables.
 TEST(ExampleImport, AsAnAnsiInstallerEqualsTheRegistryEditors) {
