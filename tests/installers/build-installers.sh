@@ -30,6 +30,8 @@ nsis read-entries "-DKZQ_PACKAGE_DIR=$package" "$sources/read_entries.nsi"
 nsis read-entries-ansi "-DKZQ_PACKAGE_DIR=$package" -DUNICODE_INSTALLER=false \
     "$sources/read_entries.nsi"
 nsis read-file-entries "-DKZQ_PACKAGE_DIR=$package" "$sources/read_file_entries.nsi"
+nsis read-file-entries-ansi "-DKZQ_PACKAGE_DIR=$package" -DUNICODE_INSTALLER=false \
+    "$sources/read_file_entries.nsi"
 nsis remove-service "-DKZQ_PACKAGE_DIR=$package" "$sources/remove_service.nsi"
 nsis read-entries-no-library "-DKZQ_PACKAGE_DIR=$out/no-library" "$sources/read_entries.nsi"
 nsis read-file-entries-no-library "-DKZQ_PACKAGE_DIR=$out/no-library" \

@@ -487,9 +487,22 @@ std::string bytes_of(const kzq_char16_t *text, std::size_t units) {
     return std::string(reinterpret_cast<const char *>(text), units * 2);
 }
 
-// What read_file_entries.nsi writes for the file (UTF-16LE), made from the entry API's own
-// delivery: each text cut to a variable's kVariable units, the cut named, then the texts whole.
-std::string expected_file_entries(const std::string &path) {
+// A text of the entry API as an ANSI installer's variable holds it: at most a variable's worth
+// of units converted to the ANSI code page, then cut to kVariable bytes between characters.
+std::string ansi_variable(const std::wstring &text, bool &cut) {
+    std::wstring units = cut_units(text, kVariable);
+    std::string bytes = narrowed(units, CP_ACP);
+    bytes = bytes.substr(0, bytes.find('\0'));
+    std::string kept = cut_bytes(bytes, kVariable);
+    cut = kept.size() < bytes.size() ||
+          (units.size() < text.size() && units.find(L'\0') == std::wstring::npos);
+    return kept;
+}
+
+// What read_file_entries.nsi writes for the file, made from the entry API's own delivery: each
+// text cut to a variable's kVariable units (Unicode, in UTF-16LE) or bytes (ANSI, in the ANSI
+// code page), the cut named, then the texts whole.
+std::string expected_file_entries(const std::string &path, bool unicode) {
     static const char *const kRootKeys[] = {"0",          "0x80000002", "0x80000001", "0x80000000",
                                             "0x80000003", "0x80000005", "0x80000006"};
     KZQRegFile *file = nullptr;
@@ -499,9 +512,9 @@ std::string expected_file_entries(const std::string &path) {
     KZQRegEntry entry;
     std::memset(&entry, 0, sizeof entry);
     entry.size = sizeof entry;
+    auto line = [unicode](const std::string &ascii) { return unicode ? utf16(ascii) : ascii; };
     std::string out;
     kzq_result_t result;
-    const std::string lineEnd = utf16("\r\n");
     while ((result = KZQRegFileNext(file, &entry)) == KZQ_SUCCESS) {
         std::wstring texts[3] = {
             std::wstring(reinterpret_cast<const wchar_t *>(entry.path), entry.pathLength),
@@ -515,13 +528,20 @@ std::string expected_file_entries(const std::string &path) {
             texts[2] = std::to_wstring(number);
         }
         const char *words[3] = {"path", "name", "data"};
-        std::string cut;
+        std::string cut, written;
         for (int i = 0; i < 3; ++i) {
-            std::wstring kept = cut_units(texts[i], kVariable);
-            if (kept.size() < texts[i].size()) {
+            bool wasCut = false;
+            if (unicode) {
+                std::wstring kept = cut_units(texts[i], kVariable);
+                wasCut = kept.size() < texts[i].size();
+                written += utf16(kept);
+            } else {
+                written += ansi_variable(texts[i], wasCut);
+            }
+            written += line("\r\n");
+            if (wasCut) {
                 cut += cut.empty() ? words[i] : std::string(" ") + words[i];
             }
-            texts[i] = kept;
         }
         char head[160];
         std::snprintf(head, sizeof head, "entry %lu %lu %s %lu %lu %lu %s",
@@ -529,18 +549,15 @@ std::string expected_file_entries(const std::string &path) {
                       kRootKeys[entry.root < 7 ? entry.root : 0], static_cast<unsigned long>(entry.type),
                       static_cast<unsigned long>(entry.line), static_cast<unsigned long>(entry.flags),
                       cut.c_str());
-        out += utf16(head) + lineEnd;
-        for (const std::wstring &text : texts) {
-            out += std::string(reinterpret_cast<const char *>(text.data()), text.size() * 2) + lineEnd;
-        }
-        out += bytes_of(entry.path, entry.pathLength) + lineEnd;
-        out += bytes_of(entry.name, entry.nameLength) + lineEnd;
-        out += std::string(reinterpret_cast<const char *>(entry.data), entry.dataBytes) + lineEnd;
+        out += line(std::string(head) + "\r\n") + written;
+        out += bytes_of(entry.path, entry.pathLength) + line("\r\n");
+        out += bytes_of(entry.name, entry.nameLength) + line("\r\n");
+        out += std::string(reinterpret_cast<const char *>(entry.data), entry.dataBytes) + line("\r\n");
     }
     KZQRegFileClose(file);
     char last[32];
     std::snprintf(last, sizeof last, "end %08lX\r\n", static_cast<unsigned long>(result));
-    return out + utf16(last);
+    return out + line(last);
 }
 
 // Runs a reader installer on `file` and gives what it wrote.
@@ -565,11 +582,14 @@ void expect_four_exports_entries(const std::string &file) {
 }
 
 void expect_api_entries(const std::string &file) {
-    SCOPED_TRACE(file);
-    std::string written = read_with("read-file-entries", file);
-    std::string expected = expected_file_entries(file);
-    EXPECT_EQ(written.size(), expected.size());
-    EXPECT_TRUE(written == expected) << "the installer wrote " << written.size() << " bytes";
+    for (const char *flavour : {"read-file-entries", "read-file-entries-ansi"}) {
+        SCOPED_TRACE(file + " (" + flavour + ")");
+        std::string written = read_with(flavour, file);
+        std::string expected =
+            expected_file_entries(file, std::string(flavour) == "read-file-entries");
+        EXPECT_EQ(written.size(), expected.size());
+        EXPECT_TRUE(written == expected) << "the installer wrote " << written.size() << " bytes";
+    }
 }
 
 // The four exports' macros: texts longer than a variable, cut where a variable ends, the cut
@@ -581,7 +601,8 @@ TEST(IncludeEntries, OfTheFourExportsAreTheLibrarysCutToAVariableWithTheCutNamed
 }
 
 // The entry API's macros: every text of any length, characters outside the code page, surrogate
-// pairs at the variable's end, whole at the addresses and cut in the variables.
+// pairs at the variable's end, whole at the addresses and cut in the variables; in an ANSI
+// installer the variables hold the texts in the ANSI code page, the addresses the same UTF-16.
 TEST(IncludeEntries, OfTheEntryApiAreWholeInMemoryAndCutToAVariable) {
     expect_api_entries(kInstallerData + "/long_texts.reg");
     expect_api_entries(kzq_test::data_file("entries\\wide_characters_utf16le.reg"));

@@ -4,8 +4,12 @@
 ; FILE (UTF-16LE) receives, for each entry, the line "entry KIND ROOT ROOTKEY TYPE LINE FLAGS
 ; CUT", a line each for $KzqEntryPath, $KzqEntryName and $KzqEntryData, then the path, the name
 ; and the data copied whole from the library's memory, each followed by a line end; at the end
-; the line "end RESULT" (in hexadecimal).
-Unicode true
+; the line "end RESULT" (in hexadecimal). Built as an ANSI installer (UNICODE_INSTALLER=false),
+; it writes its lines and variables in the ANSI code page, and the whole texts in UTF-16LE.
+!ifndef UNICODE_INSTALLER
+!define UNICODE_INSTALLER true
+!endif
+Unicode ${UNICODE_INSTALLER}
 Name "Read file entries"
 OutFile "${OUTFILE}"
 SilentInstall silent
@@ -15,10 +19,16 @@ RequestExecutionLevel user
 !include FileFunc.nsh
 !include "${KZQ_PACKAGE_DIR}\kzqtools.nsh"
 
+!ifdef NSIS_UNICODE
+!define WRITE FileWriteUTF16LE
+!else
+!define WRITE FileWrite
+!endif
+
 ; Writes LENGTH bytes at ADDRESS to the file $3, then a line end.
 !macro WRITE_WHOLE address length
     System::Call "kernel32::WriteFile(p $3, p ${address}, i ${length}, *i .r4, p 0) i .r5"
-    FileWriteUTF16LE $3 "$\r$\n"
+    ${WRITE} $3 "$\r$\n"
 !macroend
 
 Section
@@ -31,14 +41,14 @@ Section
         ${Do}
             !insertmacro KZQ_FILE_NEXT
             ${IfThen} $KzqResult <> ${KZQ_SUCCESS} ${|} ${ExitDo} ${|}
-            FileWriteUTF16LE $3 "entry $KzqEntryKind $KzqEntryRoot $KzqEntryRootKey $KzqEntryType $KzqEntryLine $KzqEntryFlags $KzqEntryCut$\r$\n"
+            ${WRITE} $3 "entry $KzqEntryKind $KzqEntryRoot $KzqEntryRootKey $KzqEntryType $KzqEntryLine $KzqEntryFlags $KzqEntryCut$\r$\n"
             ; One variable a write: a text made of several would be cut at NSIS_MAX_STRLEN.
-            FileWriteUTF16LE $3 $KzqEntryPath
-            FileWriteUTF16LE $3 "$\r$\n"
-            FileWriteUTF16LE $3 $KzqEntryName
-            FileWriteUTF16LE $3 "$\r$\n"
-            FileWriteUTF16LE $3 $KzqEntryData
-            FileWriteUTF16LE $3 "$\r$\n"
+            ${WRITE} $3 $KzqEntryPath
+            ${WRITE} $3 "$\r$\n"
+            ${WRITE} $3 $KzqEntryName
+            ${WRITE} $3 "$\r$\n"
+            ${WRITE} $3 $KzqEntryData
+            ${WRITE} $3 "$\r$\n"
             IntOp $6 $KzqEntryPathLength * 2
             !insertmacro WRITE_WHOLE $KzqEntryPathAddress $6
             IntOp $6 $KzqEntryNameLength * 2
@@ -47,7 +57,7 @@ Section
         ${Loop}
     ${EndIf}
     IntFmt $4 "%08X" $KzqResult
-    FileWriteUTF16LE $3 "end $4$\r$\n"
+    ${WRITE} $3 "end $4$\r$\n"
     !insertmacro KZQ_FILE_CLOSE
     FileClose $3
 SectionEnd
