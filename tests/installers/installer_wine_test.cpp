@@ -125,6 +125,15 @@ const Flavour kView32{"import-reg-view32", KEY_WOW64_32KEY};
 const Flavour kAnsi{"import-reg-ansi", KEY_WOW64_64KEY};
 const Flavour kUser{"import-reg-user", KEY_WOW64_64KEY};
 
+// "K keys, V values" of a tree.
+std::string size_of(const Tree &tree) {
+    std::size_t values = 0;
+    for (const auto &key : tree) {
+        values += key.second.size();
+    }
+    return std::to_string(tree.size()) + " keys, " + std::to_string(values) + " values";
+}
+
 // Imports `file` with the registry editor of the flavour's view and with the example installer,
 // one after the other, each into a registry without the other's keys, and compares what each
 // added in both views. The installer ends with 0 or 1 (some lines not imported), never with 2.
@@ -143,6 +152,9 @@ void expect_same_import(const std::string &file, const Flavour &flavour = kView6
         << "64-bit view; the installer's log:\n" << example.log.substr(0, 2000);
     EXPECT_EQ(differences(editor.view32, example.view32, "the editor's", "the installer's"), "")
         << "32-bit view; the installer's log:\n" << example.log.substr(0, 2000);
+    // What was compared, for the record of a run.
+    std::printf("%s (%s): the editor's import, 64-bit view %s; 32-bit view %s\n", file.c_str(),
+                flavour.installer, size_of(editor.view64).c_str(), size_of(editor.view32).c_str());
 }
 
 bool holds_zero_character(const std::string &bytes) {
@@ -647,10 +659,7 @@ TEST(IncludeOpen, GivesTheLibrarysResultForAFileThatCannotBeOpened) {
 // 1023 of the 1500, and an ANSI installer 511 whole characters (1022 bytes) of each, never half a
 // character.
 TEST(IncludeCodePage, TextsOfDoubleByteCharactersAreCutBetweenCharacters) {
-    if (code_page() == 0) {
-        GTEST_SKIP() << "runs in the double-byte code pages' runs";
-    }
-    ASSERT_EQ(static_cast<int>(GetACP()), code_page());
+    ASSERT_EQ(static_cast<int>(GetACP()), code_page()) << "KZQ_CODE_PAGE names this run's code page";
     std::string so = narrowed(L"\u30bd", CP_ACP);
     ASSERT_EQ(so.size(), 2u);
     std::string text600, text1500;
@@ -670,6 +679,22 @@ TEST(IncludeCodePage, TextsOfDoubleByteCharactersAreCutBetweenCharacters) {
     EXPECT_EQ(unicode_variable(text1500, cut).size(), kVariable);
     EXPECT_EQ(ansi_variable(text600, cut).size(), 1022u);
     DeleteFileA(path.c_str());
+}
+
+// ---- The README's example ----
+
+// The README's Unicode installer, with an export of characters outside every ANSI code page
+// packed (Cyrillic, Greek, CJK, emoji): it imports the keys and values of HKEY_CURRENT_USER as the
+// registry editor does, every character whole.
+TEST(ReadmeExample, ImportsEveryCharacterAsTheRegistryEditorDoes) {
+    std::string file = windows_path(KZQ_README_SETTINGS);
+    Import editor = import_by({regedit(KEY_WOW64_64KEY), "/s", file});
+    ASSERT_EQ(editor.exitCode, 0u);
+    ASSERT_FALSE(editor.view64.empty());
+    Import example = import_by({windows_path(KZQ_README_INSTALLER), "/S"});
+    EXPECT_EQ(example.exitCode, 0u);
+    EXPECT_EQ(differences(editor.view64, example.view64, "the editor's", "the example's"), "");
+    EXPECT_EQ(differences(editor.view32, example.view32, "the editor's", "the example's"), "");
 }
 
 // ---- svcremove through the include ----

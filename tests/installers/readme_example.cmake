@@ -1,6 +1,6 @@
 # Builds the README's NSIS example with makensis as a reader of the README would: the script in
 # the unpacked 32-bit package's folder, beside the include, with a settings.reg to pack. Any
-# warning fails it.
+# warning fails it. WORK/settings-import.exe is the installer.
 #   cmake -DREADME=FILE -DMAKENSIS=MAKENSIS -DPACKAGE=DIR -DSETTINGS=FILE -DWORK=DIR
 #         -P readme_example.cmake
 include(${CMAKE_CURRENT_LIST_DIR}/../readme_example.cmake)

@@ -88,32 +88,10 @@ Imports import_both(const std::string &path) {
     return imports;
 }
 
-// Takes the editor's value for each odd text value of the API's that the editor stored by its rule
-// above, so that the comparison passes over the byte it left unset and the byte it overwrote.
-void accept_odd_texts(const Tree &byImporter, Tree &byEditor) {
-    for (const auto &key : byImporter) {
-        for (const auto &value : key.second) {
-            const Stored &api = value.second;
-            bool text = api.type == REG_SZ || api.type == REG_EXPAND_SZ || api.type == REG_MULTI_SZ;
-            auto e = byEditor.find(key.first);
-            if (!text || api.bytes.size() % 2 == 0 || e == byEditor.end() ||
-                e->second.count(value.first) == 0) {
-                continue;
-            }
-            Stored &editor = e->second[value.first];
-            std::string whole = api.bytes.substr(0, api.bytes.size() - 1);
-            if (editor.bytes.size() == api.bytes.size() + 2 &&
-                editor.bytes.compare(0, whole.size() + 2, whole + std::string(2, '\0')) == 0) {
-                editor.bytes = api.bytes;
-            }
-        }
-    }
-}
-
 // `mangled`: a file that may hold nothing that the editor imports, which is compared all the same.
 void expect_same_import(const std::string &path, bool mangled = false) {
     Imports imports = import_both(path);
-    accept_odd_texts(imports.byImporter, imports.byEditor);
+    accept_odd_text_values(imports.byImporter, imports.byEditor);
     // An import that added nothing compares nothing: only a file that is no export, one of
     // comments alone, or one at whose start the editor stops, may.
     if (!mangled && imports.importerOutput.find("not an export") == std::string::npos &&
