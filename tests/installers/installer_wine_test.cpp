@@ -157,19 +157,6 @@ void expect_same_import(const std::string &file, const Flavour &flavour = kView6
                 flavour.installer, size_of(editor.view64).c_str(), size_of(editor.view32).c_str());
 }
 
-bool holds_zero_character(const std::string &bytes) {
-    bool utf16 = bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE';
-    if (!utf16) {
-        return bytes.find('\0') != std::string::npos;
-    }
-    for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
-        if (bytes[i] == '\0' && bytes[i + 1] == '\0') {
-            return true;
-        }
-    }
-    return false;
-}
-
 // The ".reg" files of a folder.
 std::vector<std::string> reg_files(const std::string &folder) {
     std::vector<std::string> paths;

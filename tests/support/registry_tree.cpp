@@ -185,6 +185,19 @@ void accept_odd_text_values(const Tree &byApi, Tree &byEditor) {
     }
 }
 
+bool holds_zero_character(const std::string &bytes) {
+    bool utf16 = bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE';
+    if (!utf16) {
+        return bytes.find('\0') != std::string::npos;
+    }
+    for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
+        if (bytes[i] == '\0' && bytes[i + 1] == '\0') {
+            return true;
+        }
+    }
+    return false;
+}
+
 std::string printable(const std::wstring &text) {
     std::string out;
     for (wchar_t c : text) {

@@ -64,6 +64,11 @@ Tree added_since(const Snapshot &before, bool removing, View view = 0);
 // of `byEditor` that the editor stored by that rule, so that a comparison passes over those bytes.
 void accept_odd_text_values(const Tree &byApi, Tree &byEditor);
 
+// Whether an export file's bytes (8-bit, or UTF-16LE after FF FE) hold a zero character, after
+// which the registry editor drops the text up to the end of the block it read the file in, so that
+// its import of such a file is no reference.
+bool holds_zero_character(const std::string &bytes);
+
 // A text or a value, printable in a test's message.
 std::string printable(const std::wstring &text);
 std::string printable(const Stored &value);
