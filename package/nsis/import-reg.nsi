@@ -232,18 +232,63 @@ Function ImportValue
     ${EndIf}
 FunctionEnd
 
+; Leaves in $R0 the value of the option named on the stack ("/REG=") among the parameters $0, or
+; sets the error flag where it is not there. GetOptions takes /REG="C:\My Exports\a.reg"; an
+; option quoted whole, "/REG=C:\My Exports\a.reg", as programs quote an argument that holds a
+; blank, it passes over: that form is looked for here, its value taken up to the closing quotation
+; mark.
+Function GetOption
+    Exch $R1
+    Push $R2
+    Push $R3
+    ClearErrors
+    ${GetOptions} $0 $R1 $R0
+    ${If} ${Errors}
+        StrCpy $R1 `"$R1`
+        StrLen $R2 $R1
+        StrCpy $R3 0
+        ${Do}
+            StrCpy $R0 $0 $R2 $R3
+            ${If} $R0 == ""
+                StrCpy $R3 -1 ; not there
+                ${ExitDo}
+            ${ElseIf} $R0 == $R1
+                IntOp $R3 $R3 + $R2
+                StrCpy $R0 $0 "" $R3
+                StrCpy $R3 0
+                ${Do}
+                    StrCpy $R2 $R0 1 $R3
+                    ${IfThen} $R2 == "" ${|} ${ExitDo} ${|}
+                    ${IfThen} $R2 == `"` ${|} ${ExitDo} ${|}
+                    IntOp $R3 $R3 + 1
+                ${Loop}
+                StrCpy $R0 $R0 $R3
+                ${ExitDo}
+            ${EndIf}
+            IntOp $R3 $R3 + 1
+        ${Loop}
+        ${If} $R3 = -1
+            SetErrors
+        ${EndIf}
+    ${EndIf}
+    Pop $R3
+    Pop $R2
+    Pop $R1
+FunctionEnd
+
 Section
     ${GetParameters} $0
-    ClearErrors
-    ${GetOptions} $0 "/REG=" $ExportFile
+    Push "/REG="
+    Call GetOption
     ${If} ${Errors}
-        StrCpy $ExportFile "$EXEDIR\settings.reg"
+        StrCpy $R0 "$EXEDIR\settings.reg"
     ${EndIf}
+    StrCpy $ExportFile $R0
     StrCpy $Log ""
-    ClearErrors
-    ${GetOptions} $0 "/LOG=" $1
+    Push "/LOG="
+    Call GetOption
     ${IfNot} ${Errors}
-        FileOpen $Log $1 w
+        FileOpen $Log $R0 w
     ${EndIf}
     Call FindSystem
     StrCpy $Failures 0

@@ -318,10 +318,11 @@ TEST(ExampleImport, EqualsTheRegistryEditorsOnLongLinesBigValuesAndEveryCharacte
     DeleteFileA(path.c_str());
 }
 
-// The export named in Cyrillic in a folder named in Cyrillic and Japanese, beside the test
-// program (the temporary folder's name changes with the locale under Wine).
+// The export named in Cyrillic in a folder named in Cyrillic and Japanese, with a blank, beside
+// the test program (the temporary folder's name changes with the locale under Wine). The command
+// line quotes the option whole, "/REG=...", as programs quote an argument that holds a blank.
 TEST(ExampleImport, EqualsTheRegistryEditorsFromAFolderNamedOutsideTheCodePage) {
-    const wchar_t kFolder[] = L"\u041f\u0430\u043f\u043a\u0430_\u540d\u524d";
+    const wchar_t kFolder[] = L"\u041f\u0430\u043f\u043a\u0430 \u540d\u524d";
     wchar_t program[MAX_PATH];
     DWORD length = GetModuleFileNameW(nullptr, program, MAX_PATH);
     ASSERT_GT(length, 0u);
