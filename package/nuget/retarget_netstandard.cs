@@ -131,8 +131,7 @@ static class RetargetNetstandard
 
         public void Retarget(TypeReference type)
         {
-            while (type is TypeSpecification)
-                type = ((TypeSpecification)type).ElementType;
+            type = type.GetElementType(); // an array's or a generic instance's own type
             while (type.DeclaringType != null)
                 type = type.DeclaringType;
             AssemblyNameReference scope = type.Scope as AssemblyNameReference;
