@@ -318,30 +318,18 @@ TEST(ExampleImport, EqualsTheRegistryEditorsOnLongLinesBigValuesAndEveryCharacte
     DeleteFileA(path.c_str());
 }
 
-// The export named in Cyrillic in a folder named in Cyrillic and Japanese, with a blank, beside
-// the test program (the temporary folder's name changes with the locale under Wine). The command
-// line quotes the option whole, "/REG=...", as programs quote an argument that holds a blank.
+// The export named in Cyrillic in a folder named in Cyrillic and Japanese, with a blank. The
+// command line quotes the option whole, "/REG=...", as programs quote an argument that holds a blank.
 TEST(ExampleImport, EqualsTheRegistryEditorsFromAFolderNamedOutsideTheCodePage) {
-    const wchar_t kFolder[] = L"\u041f\u0430\u043f\u043a\u0430 \u540d\u524d";
-    wchar_t program[MAX_PATH];
-    DWORD length = GetModuleFileNameW(nullptr, program, MAX_PATH);
-    ASSERT_GT(length, 0u);
-    std::wstring folder(program, length);
-    folder = folder.substr(0, folder.rfind(L'\\') + 1) + kFolder;
-    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
-    std::wstring file = folder + L"\\\u0444\u0430\u0439\u043b.reg";
-    std::string fixture = kzq_test::data_file("entries\\wide_characters_utf16le.reg");
-    ASSERT_TRUE(CopyFileW(widened(fixture, CP_ACP).c_str(), file.c_str(), FALSE))
-        << "error " << GetLastError();
-    std::string path = narrowed(file, CP_UTF8);
+    CopyOutsideCodePage copy("entries\\wide_characters_utf16le.reg");
+    ASSERT_FALSE(copy.file.empty()) << "error " << GetLastError();
+    std::string path = copy.utf8();
     Import editor = import_by({regedit(KEY_WOW64_64KEY), "/s", path});
     Import example = import_by_the_example(path, "import-reg");
     EXPECT_EQ(example.exitCode, 0u) << example.log;
     EXPECT_FALSE(editor.view64.empty());
     EXPECT_EQ(differences(editor.view64, example.view64, "the editor's", "the installer's"), "");
     EXPECT_EQ(differences(editor.view32, example.view32, "the editor's", "the installer's"), "");
-    DeleteFileW(file.c_str());
-    RemoveDirectoryW(folder.c_str());
 }
 
 // A line that the editor does not act on is named by its number, and nothing of it is written;

@@ -1,5 +1,7 @@
 #include "registry_tree.h"
 
+#include "process.h"
+
 #include <cstdio>
 #include <sstream>
 
@@ -196,6 +198,41 @@ bool holds_zero_character(const std::string &bytes) {
         }
     }
     return false;
+}
+
+CopyOutsideCodePage::CopyOutsideCodePage(const std::string &name) {
+    wchar_t program[MAX_PATH];
+    DWORD length = GetModuleFileNameW(nullptr, program, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) {
+        return;
+    }
+    folder.assign(program, length);
+    folder = folder.substr(0, folder.rfind(L'\\') + 1) + L"\u041f\u0430\u043f\u043a\u0430 \u540d\u524d";
+    if (!CreateDirectoryW(folder.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
+        return;
+    }
+    std::wstring copy = folder + L"\\\u0444\u0430\u0439\u043b.reg";
+    std::string source = kzq_test::data_file(name); // an ASCII path
+    if (CopyFileW(std::wstring(source.begin(), source.end()).c_str(), copy.c_str(), FALSE)) {
+        file = copy;
+    }
+}
+
+CopyOutsideCodePage::~CopyOutsideCodePage() {
+    if (!file.empty()) {
+        DeleteFileW(file.c_str());
+    }
+    if (!folder.empty()) {
+        RemoveDirectoryW(folder.c_str());
+    }
+}
+
+std::string CopyOutsideCodePage::utf8() const {
+    int bytes = WideCharToMultiByte(CP_UTF8, 0, file.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    std::string text(bytes > 0 ? static_cast<std::size_t>(bytes) : 1u, '\0');
+    WideCharToMultiByte(CP_UTF8, 0, file.c_str(), -1, &text[0], bytes, nullptr, nullptr);
+    text.resize(text.size() - 1);
+    return text;
 }
 
 std::string printable(const std::wstring &text) {

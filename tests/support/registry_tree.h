@@ -69,6 +69,19 @@ void accept_odd_text_values(const Tree &byApi, Tree &byEditor);
 // its import of such a file is no reference.
 bool holds_zero_character(const std::string &bytes);
 
+// The fixture `name` of tests/data copied as "\u0444\u0430\u0439\u043b.reg" into a folder named in
+// Cyrillic and Japanese with a blank, beside the test program (the temporary folder's name changes
+// with the locale under Wine): a path outside every ANSI code page. Both go again with the object;
+// `file` is empty where the copy could not be made.
+struct CopyOutsideCodePage {
+    explicit CopyOutsideCodePage(const std::string &name);
+    ~CopyOutsideCodePage();
+    CopyOutsideCodePage(const CopyOutsideCodePage &) = delete;
+    CopyOutsideCodePage &operator=(const CopyOutsideCodePage &) = delete;
+    std::wstring folder, file;
+    std::string utf8() const; // the file's path in UTF-8
+};
+
 // A text or a value, printable in a test's message.
 std::string printable(const std::wstring &text);
 std::string printable(const Stored &value);

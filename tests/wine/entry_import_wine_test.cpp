@@ -195,32 +195,15 @@ TEST(EntryImport, EqualsTheEditorsOnTheEntryApisGeneratedExports) {
 // The UTF-16LE fixture with Cyrillic, Greek, Japanese and emoji in its keys, names and data, copied
 // into a folder named in Cyrillic: both read it there, and both keep every character.
 TEST(EntryImport, EqualsTheEditorsFromAFolderNamedOutsideTheCodePage) {
-    const wchar_t kFolder[] = L"\u041f\u0430\u043f\u043a\u0430 \u540d\u524d";
-    // Beside the test program: the temporary folder's name changes with the locale under Wine.
-    wchar_t program[MAX_PATH];
-    DWORD length = GetModuleFileNameW(nullptr, program, MAX_PATH);
-    ASSERT_GT(length, 0u);
-    std::wstring folder(program, length);
-    folder = folder.substr(0, folder.rfind(L'\\') + 1) + kFolder;
-    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
-    std::wstring file = folder + L"\\\u0444\u0430\u0439\u043b.reg";
-    std::wstring source;
-    std::string fixture = kzq_test::data_file("entries\\wide_characters_utf16le.reg");
-    ASSERT_TRUE(CopyFileW(std::wstring(fixture.begin(), fixture.end()).c_str(), file.c_str(), FALSE))
-        << "error " << GetLastError();
-
-    char utf8[4 * MAX_PATH];
-    ASSERT_GT(WideCharToMultiByte(CP_UTF8, 0, file.c_str(), -1, utf8, sizeof utf8, nullptr, nullptr),
-              0);
-    Imports imports = import_both(utf8);
+    CopyOutsideCodePage copy("entries\\wide_characters_utf16le.reg");
+    ASSERT_FALSE(copy.file.empty()) << "error " << GetLastError();
+    Imports imports = import_both(copy.utf8());
     EXPECT_EQ(differences(imports.byEditor, imports.byImporter, "the editor's", "the API's"), "");
     bool found = false;
     for (const auto &key : imports.byImporter) {
         found = found || key.second.count(L"\u540d\u524d") == 1;
     }
     EXPECT_TRUE(found) << "the value named in Japanese is there under its own name";
-    DeleteFileW(file.c_str());
-    RemoveDirectoryW(folder.c_str());
 }
 
 } // namespace
